@@ -1,0 +1,38 @@
+# Our own code builds with warnings as errors; third-party headers come in as system headers.
+function(leafcast_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-dangling-pointer)
+endfunction()
+
+# leafcast_module(NAME DEPS...): a static library of every .cpp in src/NAME (recursively).
+function(leafcast_module name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(leafcast_${name} STATIC ${sources})
+    target_include_directories(leafcast_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src
+                                                       ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(leafcast_${name} PUBLIC ${ARGN})
+    leafcast_warnings(leafcast_${name})
+  else()
+    add_library(leafcast_${name} INTERFACE)
+    target_include_directories(leafcast_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src
+                                                          ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(leafcast_${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# leafcast_tests(NAME DEPS...): one test binary of every *_test.cpp in tests/NAME.
+function(leafcast_tests name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name}_tests PRIVATE
+    LEAFCAST_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    LEAFCAST_BINARY="$<TARGET_FILE:leafcast>")
+  leafcast_warnings(${name}_tests)
+  add_test(NAME ${name} COMMAND ${name}_tests)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()

@@ -1,0 +1,45 @@
+#pragma once
+
+// A front-end turns a script written in another language into JavaScript for
+// the engine. Line N of the source stays on line N of the output, so engine
+// errors point at the source line.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/code_page.h"
+
+namespace leafcast::lang {
+
+// What a front-end may ask about the host names the engine has registered.
+class HostSignatures {
+ public:
+  virtual ~HostSignatures() = default;
+  // For a host function (name without regard to case): one flag per
+  // parameter, true for a var parameter. nullopt when no such host function.
+  virtual std::optional<std::vector<bool>> VarParams(TextView name) const = 0;
+};
+
+struct Translation {
+  bool ok = false;
+  std::string js;       // UTF-8 JavaScript, line for line with the source
+  std::string prelude;  // UTF-8 JavaScript the engine runs once per context before any script
+  Text error;           // compile error message when !ok
+  int line = 0;         // error position, counted from 1
+  int column = 0;
+};
+
+using FrontEnd = Translation (*)(TextView source, const HostSignatures& host);
+
+// Registers a front-end under a language name (compared without regard to case).
+void RegisterFrontEnd(TextView name, FrontEnd front_end);
+
+// The front-end of a language, or nullptr when none is registered.
+FrontEnd FindFrontEnd(TextView name);
+
+// Registers the Pascal, Basic and C front-ends; called once at process start.
+void RegisterStandardFrontEnds();
+
+}  // namespace leafcast::lang

@@ -30,9 +30,17 @@ function(leafcast_tests name)
   target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name}_tests PRIVATE
-    LEAFCAST_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    LEAFCAST_BINARY="$<TARGET_FILE:leafcast>")
+    LEAFCAST_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   leafcast_warnings(${name}_tests)
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# leafcast_e2e_tests(): tests/e2e runs the leafcast executable itself.
+function(leafcast_e2e_tests)
+  leafcast_tests(e2e leafcast_text)
+  if(TARGET e2e_tests)
+    add_dependencies(e2e_tests leafcast)
+    target_compile_definitions(e2e_tests PRIVATE LEAFCAST_BINARY="$<TARGET_FILE:leafcast>")
+  endif()
 endfunction()

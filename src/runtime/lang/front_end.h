@@ -31,6 +31,15 @@ struct Translation {
   int column = 0;
 };
 
+// Var parameters of host functions: after every call of a host function that
+// has var parameters, the engine sets the global `__varout` to an array holding
+// the final value of each parameter (by position). The JS dialect cannot pass a
+// variable by reference and only sees arrays changed in place; a front-end for a
+// language with var parameters assigns the caller's variables from `__varout`.
+//
+// Units: a front-end turns its language's include form into a line
+// `#include "NAME"` at the same line of its output; the engine resolves it and
+// translates the unit with the front-end its first line names, else this one.
 using FrontEnd = Translation (*)(TextView source, const HostSignatures& host);
 
 // Registers a front-end under a language name (compared without regard to case).

@@ -5,7 +5,8 @@
 // Pattern, subject and replacement are UTF-8; offsets and Start are byte
 // positions in the subject, counted from 1. Every pattern is compiled in UTF
 // mode with the any-newline convention, and no match is ever the empty string.
-// A TRegExp belongs to one thread at a time.
+// A TRegExp belongs to one thread at a time; a moved-from one may only be
+// assigned to or destroyed.
 
 #include <cstdint>
 #include <memory>

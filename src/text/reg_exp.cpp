@@ -1,0 +1,561 @@
+#include "text/reg_exp.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "text/code_page.h"
+
+namespace leafcast {
+namespace {
+
+// Bounds that turn catastrophic backtracking into an error instead of a hang.
+constexpr uint32_t kMatchLimit = 10'000'000;
+constexpr uint32_t kDepthLimit = 10'000'000;
+constexpr uint32_t kHeapLimitKiB = 512 * 1024;
+constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
+constexpr PCRE2_SIZE kJitStackMax = 64 * 1024 * 1024;
+
+struct CodeFree {
+  void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+struct MatchContextFree {
+  void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+};
+
+pcre2_compile_context* CompileContext() {
+  static pcre2_compile_context* const context = [] {
+    pcre2_compile_context* c = pcre2_compile_context_create(nullptr);
+    if (c) pcre2_set_newline(c, PCRE2_NEWLINE_ANY);
+    return c;
+  }();
+  return context;
+}
+
+// One JIT stack per thread: an object is used by one thread at a time and a
+// match never outlives the call, so objects on a thread can share it.
+pcre2_jit_stack* ThreadJitStack() {
+  struct Holder {
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+    ~Holder() {
+      if (stack) pcre2_jit_stack_free(stack);
+    }
+  };
+  thread_local Holder holder;
+  return holder.stack;
+}
+
+std::string PcreMessage(int code) {
+  PCRE2_UCHAR buffer[256];
+  int n = pcre2_get_error_message(code, buffer, sizeof buffer);
+  if (n < 0) return "error " + std::to_string(code);
+  return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+}
+
+uint32_t CompileFlags(RegExOptions options) {
+  uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  if (options & preCaseLess) flags |= PCRE2_CASELESS;
+  if (options & preMultiLine) flags |= PCRE2_MULTILINE;
+  if (options & preSingleLine) flags |= PCRE2_DOTALL;
+  if (options & preExtended) flags |= PCRE2_EXTENDED;
+  if (options & preAnchored) flags |= PCRE2_ANCHORED;
+  if (options & preUnGreedy) flags |= PCRE2_UNGREEDY;
+  if (options & preNoAutoCapture) flags |= PCRE2_NO_AUTO_CAPTURE;
+  return flags;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+enum class CaseMode { kUpper, kLower, kFirst, kWords };
+
+std::string ChangeCase(std::string_view utf8, CaseMode mode) {
+  Text text = Utf8ToText(utf8);
+  if (text.empty()) return {};
+  Text out(text.size() * 3 + 8, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = 0;
+  auto src = text.data();
+  auto len = static_cast<int32_t>(text.size());
+  auto cap = static_cast<int32_t>(out.size());
+  switch (mode) {
+    case CaseMode::kUpper:
+      n = u_strToUpper(out.data(), cap, src, len, "", &status);
+      break;
+    case CaseMode::kLower:
+    case CaseMode::kFirst:
+      n = u_strToLower(out.data(), cap, src, len, "", &status);
+      break;
+    case CaseMode::kWords:
+      n = u_strToTitle(out.data(), cap, src, len, nullptr, "", &status);
+      break;
+  }
+  if (U_FAILURE(status)) return std::string(utf8);
+  out.resize(static_cast<size_t>(n));
+  if (mode == CaseMode::kFirst && !out.empty()) {
+    size_t i = 0;
+    UChar32 c;
+    U16_NEXT(out.data(), i, out.size(), c);
+    UChar32 upper = u_toupper(c);
+    Text first;
+    if (U_IS_BMP(upper)) {
+      first.push_back(static_cast<char16_t>(upper));
+    } else {
+      first.push_back(U16_LEAD(upper));
+      first.push_back(U16_TRAIL(upper));
+    }
+    out.replace(0, i, first);
+  }
+  return TextToUtf8(out);
+}
+
+}  // namespace
+
+struct TRegExp::Impl {
+  std::string pattern;
+  std::string subject;
+  std::string replacement;
+  RegExOptions options = 0;
+  int start = 1;
+
+  std::unique_ptr<pcre2_code, CodeFree> code;
+  std::unique_ptr<pcre2_match_data, MatchDataFree> match_data;
+  std::unique_ptr<pcre2_match_context, MatchContextFree> match_context;
+  bool jit = false;
+  int capture_count = 0;
+  uint32_t max_lookbehind = 0;
+
+  // The last match: offsets of groups 0..count into the subject the search
+  // ran on (PCRE2_UNSET for a group that took no part).
+  bool found = false;
+  int count = 0;
+  std::vector<PCRE2_SIZE> offsets;
+
+  // The text the current match's offsets refer to, and what a replacement
+  // sees as the subject: prefix + view[region_start..].
+  struct Source {
+    std::string_view view;
+    std::string_view prefix;
+    size_t region_start = 0;
+  };
+
+  void Discard() {
+    code.reset();
+    match_data.reset();
+    jit = false;
+    ClearMatch();
+  }
+
+  void ClearMatch() {
+    found = false;
+    count = 0;
+    offsets.clear();
+  }
+
+  void Compile() {
+    if (code) return;
+    if (pattern.empty()) {
+      throw RegexError("check regex:" + pattern + ";" +
+                       "TPerlRegEx.Compile() - Please specify a regular expression in RegEx first");
+    }
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    pcre2_code* compiled =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      CompileFlags(options), &error, &error_offset, CompileContext());
+    if (!compiled) {
+      throw RegexError("TPerlRegEx.Compile() - Error in regex : " + pattern + "; at offset " +
+                       std::to_string(error_offset) + ": " + PcreMessage(error));
+    }
+    std::unique_ptr<pcre2_code, CodeFree> owned(compiled);
+    std::unique_ptr<pcre2_match_data, MatchDataFree> data(
+        pcre2_match_data_create_from_pattern(compiled, nullptr));
+    if (!data) throw RegexError("TPerlRegEx.Compile() - out of memory");
+    if (!match_context) {
+      match_context.reset(pcre2_match_context_create(nullptr));
+      if (!match_context) throw RegexError("TPerlRegEx.Compile() - out of memory");
+      pcre2_set_match_limit(match_context.get(), kMatchLimit);
+      pcre2_set_depth_limit(match_context.get(), kDepthLimit);
+      pcre2_set_heap_limit(match_context.get(), kHeapLimitKiB);
+    }
+    // Without the JIT the interpreter does the same work, only slower.
+    jit = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE) == 0;
+    uint32_t captures = 0;
+    pcre2_pattern_info(compiled, PCRE2_INFO_CAPTURECOUNT, &captures);
+    pcre2_pattern_info(compiled, PCRE2_INFO_MAXLOOKBEHIND, &max_lookbehind);
+    capture_count = static_cast<int>(std::min<uint32_t>(captures, kMaxSubExpressions));
+    code = std::move(owned);
+    match_data = std::move(data);
+    ClearMatch();
+  }
+
+  // Searches text from byte offset `from`; on success records the match.
+  bool Search(std::string_view text, size_t from) {
+    Compile();
+    ClearMatch();
+    if (from > text.size()) return false;
+    if (jit) pcre2_jit_stack_assign(match_context.get(), nullptr, ThreadJitStack());
+    auto run = [&](uint32_t flags) {
+      return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                         PCRE2_NOTEMPTY | flags, match_data.get(), match_context.get());
+    };
+    int rc = run(0);
+    // A subject too large for the JIT stack still gets an answer.
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(PCRE2_NO_JIT);
+    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    if (rc < 0) {
+      std::string reason = PcreMessage(rc);
+      if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+          rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+        reason += " (the pattern backtracks too much on this subject)";
+      }
+      throw RegexError("TPerlRegEx.Match() - Error in regex : " + pattern + "; " + reason);
+    }
+    int groups = rc > 0 ? rc - 1 : capture_count;
+    count = std::min(groups, kMaxSubExpressions);
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data.get());
+    offsets.assign(ovector, ovector + 2 * (count + 1));
+    found = true;
+    return true;
+  }
+
+  std::string_view Group(const Source& src, int n) const {
+    if (!found || n < 0 || n > count) return {};
+    PCRE2_SIZE b = offsets[2 * n];
+    PCRE2_SIZE e = offsets[2 * n + 1];
+    if (b == PCRE2_UNSET || e == PCRE2_UNSET || b > e || e > src.view.size()) return {};
+    return src.view.substr(b, e - b);
+  }
+
+  int NameToNumber(std::string_view name) {
+    Compile();
+    std::string zero_terminated(name);
+    int n = pcre2_substring_number_from_name(code.get(),
+                                             reinterpret_cast<PCRE2_SPTR>(zero_terminated.c_str()));
+    return n < 0 ? -1 : n;
+  }
+
+  // A group named by digits or by name.
+  std::string_view GroupByReference(const Source& src, std::string_view ref) {
+    if (ref.empty()) return {};
+    if (std::all_of(ref.begin(), ref.end(), IsDigit)) {
+      if (ref.size() > 2) return {};
+      return Group(src, std::stoi(std::string(ref)));
+    }
+    return Group(src, NameToNumber(ref));
+  }
+
+  // Reads a group digit at s[i] (a second digit when that group exists);
+  // returns the group number and advances i, or -1 without a digit.
+  int ReadGroupNumber(std::string_view s, size_t& i) const {
+    if (i >= s.size() || !IsDigit(s[i])) return -1;
+    int n = s[i] - '0';
+    ++i;
+    if (i < s.size() && IsDigit(s[i])) {
+      int two = n * 10 + (s[i] - '0');
+      if (two <= capture_count) {
+        n = two;
+        ++i;
+      }
+    }
+    return n;
+  }
+
+  std::string Expand(std::string_view tpl, const Source& src) {
+    std::string out;
+    out.reserve(tpl.size());
+    auto before = [&] {
+      std::string text(src.prefix);
+      PCRE2_SIZE begin = offsets[0];
+      if (begin >= src.region_start && begin <= src.view.size()) {
+        text.append(src.view.substr(src.region_start, begin - src.region_start));
+      }
+      return text;
+    };
+    auto after = [&] {
+      PCRE2_SIZE end = offsets[1];
+      return end <= src.view.size() ? src.view.substr(end) : std::string_view{};
+    };
+    size_t i = 0;
+    while (i < tpl.size()) {
+      char c = tpl[i];
+      if ((c != '$' && c != '\\') || i + 1 >= tpl.size()) {
+        out.push_back(c);
+        ++i;
+        continue;
+      }
+      char next = tpl[i + 1];
+      size_t j = i + 1;
+      int group = ReadGroupNumber(tpl, j);
+      if (group >= 0) {
+        out.append(Group(src, group));
+        i = j;
+        continue;
+      }
+      if (c == '\\' && (next == '\\' || next == '$')) {
+        out.push_back(next);
+        i += 2;
+        continue;
+      }
+      if (c == '$' && next == '$') {
+        out.push_back('$');
+        i += 2;
+        continue;
+      }
+      if (c == '$' && next == '{') {
+        size_t close = tpl.find('}', i + 2);
+        if (close != std::string_view::npos) {
+          out.append(GroupByReference(src, tpl.substr(i + 2, close - i - 2)));
+          i = close + 1;
+          continue;
+        }
+      }
+      if (c == '\\' && next == 'g' && i + 2 < tpl.size() && tpl[i + 2] == '<') {
+        size_t close = tpl.find('>', i + 3);
+        if (close != std::string_view::npos) {
+          out.append(GroupByReference(src, tpl.substr(i + 3, close - i - 3)));
+          i = close + 1;
+          continue;
+        }
+      }
+      if (next == '&') {
+        out.append(Group(src, 0));
+        i += 2;
+        continue;
+      }
+      if (next == '`') {
+        out.append(before());
+        i += 2;
+        continue;
+      }
+      if (next == '\'') {
+        out.append(after());
+        i += 2;
+        continue;
+      }
+      if (next == '+') {
+        out.append(Group(src, count));
+        i += 2;
+        continue;
+      }
+      if (c == '$' && next == '_') {
+        out.append(src.prefix);
+        if (src.region_start <= src.view.size()) out.append(src.view.substr(src.region_start));
+        i += 2;
+        continue;
+      }
+      if (c == '\\') {
+        std::optional<CaseMode> mode;
+        switch (next) {
+          case 'U':
+          case 'u':
+            mode = CaseMode::kUpper;
+            break;
+          case 'L':
+          case 'l':
+            mode = CaseMode::kLower;
+            break;
+          case 'F':
+          case 'f':
+            mode = CaseMode::kFirst;
+            break;
+          case 'I':
+          case 'i':
+            mode = CaseMode::kWords;
+            break;
+          default:
+            break;
+        }
+        size_t k = i + 2;
+        int cased = mode ? ReadGroupNumber(tpl, k) : -1;
+        if (cased >= 0) {
+          out.append(ChangeCase(Group(src, cased), *mode));
+          i = k;
+          continue;
+        }
+      }
+      // Anything else stays as written.
+      out.push_back(c);
+      out.push_back(next);
+      i += 2;
+    }
+    return out;
+  }
+
+  // The number of bytes of the last `chars` characters of text.
+  static size_t TailBytes(std::string_view text, size_t chars, size_t cap) {
+    size_t i = text.size();
+    size_t seen = 0;
+    while (i > 0 && seen < chars && text.size() - i < cap) {
+      --i;
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++seen;
+    }
+    return text.size() - i;
+  }
+
+  bool ReplaceAll(std::string_view replace_to) {
+    replacement = std::string(replace_to);
+    if (!Search(subject, 0)) return false;
+    // Each search must see the replaced text just before it (lookbehind, \b,
+    // ^) exactly as if the subject had been edited in place. Editing in place
+    // is quadratic on large pages, so the output grows separately and only
+    // its last few characters are copied in front of the unsearched rest.
+    const std::string& original = subject;
+    const size_t window_chars = static_cast<size_t>(max_lookbehind) + 2;
+    const size_t pad = window_chars * 4;
+    std::string work;
+    std::string out;
+    out.reserve(original.size());
+    Source src{original, {}, 0};
+    size_t pos = 0;  // consumed part of the original
+    size_t window = 0;
+    int next_start = 1;
+    while (true) {
+      size_t match_begin = offsets[0];
+      size_t match_end = offsets[1];
+      if (match_begin < window || match_end <= match_begin) break;
+      std::string inserted = Expand(replacement, src);
+      out.append(src.view.substr(window, match_begin - window));
+      out.append(inserted);
+      pos += match_end - window;
+      next_start = static_cast<int>(std::min<size_t>(out.size() + 1, INT_MAX));
+      if (pos >= original.size()) break;
+      if (work.empty()) {
+        work.assign(pad, '\0');
+        work.append(original);
+      }
+      window = TailBytes(out, window_chars, pad);
+      char* base = work.data() + pad + pos - window;
+      std::memcpy(base, out.data() + out.size() - window, window);
+      src = Source{std::string_view(base, original.size() - pos + window), out, window};
+      if (!Search(src.view, window)) break;
+    }
+    out.append(original, pos, std::string::npos);
+    subject = std::move(out);
+    ClearMatch();
+    start = next_start;
+    return true;
+  }
+};
+
+TRegExp::TRegExp() : impl_(std::make_unique<Impl>()) {}
+TRegExp::~TRegExp() = default;
+TRegExp::TRegExp(TRegExp&& other) noexcept = default;
+TRegExp& TRegExp::operator=(TRegExp&& other) noexcept = default;
+
+const std::string& TRegExp::RegEx() const { return impl_->pattern; }
+
+void TRegExp::SetRegEx(std::string_view pattern) {
+  if (pattern == impl_->pattern) return;
+  impl_->pattern = std::string(pattern);
+  impl_->Discard();
+}
+
+const std::string& TRegExp::Subject() const { return impl_->subject; }
+
+void TRegExp::SetSubject(std::string_view subject) {
+  if (subject.size() > static_cast<size_t>(INT_MAX) - 1) {
+    throw RegexError("TPerlRegEx.Subject - the subject is too large");
+  }
+  impl_->subject = std::string(subject);
+  impl_->ClearMatch();
+  impl_->start = 1;
+}
+
+RegExOptions TRegExp::Options() const { return impl_->options; }
+
+void TRegExp::SetOptions(RegExOptions options) {
+  if (options == impl_->options) return;
+  impl_->options = options;
+  impl_->Discard();
+}
+
+int TRegExp::Start() const { return impl_->start; }
+void TRegExp::SetStart(int start) { impl_->start = start; }
+
+const std::string& TRegExp::Replacement() const { return impl_->replacement; }
+void TRegExp::SetReplacement(std::string_view replacement) {
+  impl_->replacement = std::string(replacement);
+}
+
+void TRegExp::Compile() { impl_->Compile(); }
+
+bool TRegExp::Match() {
+  if (!impl_->Search(impl_->subject, 0)) return false;
+  impl_->start = static_cast<int>(impl_->offsets[1]) + 1;
+  return true;
+}
+
+bool TRegExp::MatchAgain() {
+  size_t from = impl_->start > 1 ? static_cast<size_t>(impl_->start) - 1 : 0;
+  if (!impl_->Search(impl_->subject, from)) return false;
+  impl_->start = static_cast<int>(impl_->offsets[1]) + 1;
+  return true;
+}
+
+std::string TRegExp::Replace() {
+  Impl& d = *impl_;
+  if (!d.found) return {};
+  std::string inserted = d.Expand(d.replacement, Impl::Source{d.subject, {}, 0});
+  size_t begin = d.offsets[0];
+  size_t end = d.offsets[1];
+  d.subject.replace(begin, end - begin, inserted);
+  d.start += static_cast<int>(inserted.size()) - static_cast<int>(end - begin);
+  // The match is now the inserted text; its groups no longer exist.
+  d.count = 0;
+  d.offsets = {begin, begin + inserted.size()};
+  return inserted;
+}
+
+bool TRegExp::ReplaceAll(std::string_view replace_to) { return impl_->ReplaceAll(replace_to); }
+
+std::vector<std::string> TRegExp::Split(int limit) {
+  Impl& d = *impl_;
+  std::vector<std::string> pieces;
+  if (limit == 1 || !Match()) {
+    pieces.push_back(d.subject);
+    return pieces;
+  }
+  size_t offset = 0;
+  int n = 1;
+  do {
+    pieces.push_back(d.subject.substr(offset, d.offsets[0] - offset));
+    offset = d.offsets[1];
+    ++n;
+  } while (!(limit > 1 && n >= limit) && MatchAgain());
+  pieces.push_back(d.subject.substr(offset));
+  return pieces;
+}
+
+bool TRegExp::FoundMatch() const { return impl_->found; }
+
+std::string TRegExp::MatchedExpression() const { return SubExpressions(0); }
+
+int TRegExp::MatchedExpressionOffset() const {
+  return impl_->found ? static_cast<int>(impl_->offsets[0]) + 1 : 0;
+}
+
+int TRegExp::MatchedExpressionLength() const {
+  return impl_->found ? static_cast<int>(impl_->offsets[1] - impl_->offsets[0]) : 0;
+}
+
+std::string TRegExp::SubExpressions(int n) const {
+  return std::string(impl_->Group(Impl::Source{impl_->subject, {}, 0}, n));
+}
+
+int TRegExp::SubExpressionCount() const { return impl_->count; }
+
+int TRegExp::NamedSubExpression(std::string_view name) { return impl_->NameToNumber(name); }
+
+void TRegExp::Reset() { impl_->Discard(); }
+
+}  // namespace leafcast

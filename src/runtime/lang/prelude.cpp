@@ -1,0 +1,292 @@
+#include "runtime/lang/prelude.h"
+
+namespace leafcast::lang {
+
+const std::string& PreludeJs() {
+  // The built-ins are captured first, so a script that declares its own Math or
+  // String cannot break the helpers.
+  static const std::string js = R"JS((function (g) {
+'use strict';
+const M = Math, S = String, N = Number, A = Array, E = Error, O = Object;
+function def(name, f) { O.defineProperty(g, name, {value: f, writable: true, configurable: true}); }
+function str(v) { return v === undefined || v === null ? '' : typeof v === 'string' ? v : S(v); }
+function bstr(v) { return typeof v === 'boolean' ? (v ? 'True' : 'False') : str(v); }
+function mkexc(cls, msg) { const e = new E(str(msg)); e.ClassName = cls; e.Message = e.message; return e; }
+function num(v, what) {
+  if (typeof v === 'number') return v;
+  if (typeof v === 'boolean') return v ? 1 : 0;
+  const t = str(v).trim(), n = N(t);
+  if (t === '' || n !== n) throw mkexc('EConvertError', "'" + str(v) + "' is not a valid " + what + ' value');
+  return n;
+}
+function ch(s, i) {
+  s = str(s);
+  if (!(i >= 1 && i <= s.length)) throw mkexc('ERangeError', 'Range check error');
+  return s.charAt(i - 1);
+}
+function round(v) {
+  v = N(v);
+  const f = M.floor(v), d = v - f;
+  return d > 0.5 ? f + 1 : d < 0.5 ? f : (f % 2 === 0 ? f : f + 1);
+}
+function copy(v) {
+  if (A.isArray(v)) {
+    const c = v.map(copy);
+    if (v.$low) O.defineProperty(c, '$low', {value: v.$low});
+    return c;
+  }
+  if (v !== null && typeof v === 'object' && O.getPrototypeOf(v) === O.prototype) {
+    const c = {};
+    for (const k of O.keys(v)) c[k] = copy(v[k]);
+    return c;
+  }
+  return v;
+}
+function arr(low, high, f) {
+  const a = [];
+  for (let i = 0; i <= high; i++) a.push(f());
+  if (low) O.defineProperty(a, '$low', {value: low});
+  return a;
+}
+function strToInt(s) {
+  const t = str(s);
+  const m = /^\s*([+-]?)(?:(\d+)|\$([0-9a-f]+)|0x([0-9a-f]+))$/i.exec(t);
+  if (!m) throw mkexc('EConvertError', "'" + t + "' is not a valid integer value");
+  const v = m[2] !== undefined ? parseInt(m[2], 10) : parseInt(m[3] || m[4], 16);
+  return m[1] === '-' ? -v : v;
+}
+function trimBy(re) { return (s) => str(s).replace(re, ''); }
+
+def('$raise', mkexc);
+def('$exc', function (e) {
+  if (e !== null && typeof e === 'object') {
+    if (e.Message === undefined) e.Message = 'message' in e ? str(e.message) : str(e);
+    if (e.ClassName === undefined) e.ClassName = 'Exception';
+    return e;
+  }
+  return mkexc('Exception', e);
+});
+def('$isexc', function (e, cls) {
+  cls = cls.toLowerCase();
+  if (cls === 'exception') return true;
+  const c = e && e.ClassName;
+  return typeof c === 'string' && c.toLowerCase() === cls;
+});
+def('$vo', function (r, f) { f(); return r; });
+def('$ch', ch);
+def('$idx', function (a, i) { return typeof a === 'string' ? ch(a, i) : a[i]; });
+def('$pset', function (a, i, v) {
+  if (typeof a === 'string') {
+    if (!(i >= 1 && i <= a.length)) throw mkexc('ERangeError', 'Range check error');
+    return a.substring(0, i - 1) + str(v) + a.substring(i);
+  }
+  a[i] = v;
+  return a;
+});
+def('$div', function (a, b) {
+  a = N(a); b = N(b);
+  if (b === 0) throw mkexc('EDivByZero', 'Division by zero');
+  return M.trunc(a / b);
+});
+def('$mod', function (a, b) {
+  a = N(a); b = N(b);
+  if (b === 0) throw mkexc('EDivByZero', 'Division by zero');
+  return a % b;
+});
+def('$and', function (a, f) { return typeof a === 'boolean' ? a && f() : a & f(); });
+def('$or', function (a, f) { return typeof a === 'boolean' ? a || f() : a | f(); });
+def('$xor', function (a, b) { return typeof a === 'boolean' ? a !== b : a ^ b; });
+def('$not', function (a) { return typeof a === 'boolean' ? !a : ~a; });
+def('$band', function (a, b) { return typeof a === 'boolean' && typeof b === 'boolean' ? a && b : a & b; });
+def('$bor', function (a, b) { return typeof a === 'boolean' && typeof b === 'boolean' ? a || b : a | b; });
+def('$set', function (e, r) { return {$e: e, $r: r}; });
+def('$in', function (x, s) {
+  if (A.isArray(s)) return s.indexOf(x) >= 0;
+  for (const v of s.$e) if (v === x) return true;
+  for (const r of s.$r) if (x >= r[0] && x <= r[1]) return true;
+  return false;
+});
+def('$arr', arr);
+def('$copy', copy);
+def('$iter', function (v) {
+  if (typeof v === 'string') return A.from(v);
+  if (A.isArray(v)) return v.$low ? v.slice(v.$low) : v;
+  return v === undefined || v === null ? [] : A.from(v);
+});
+def('$toint', function (v) {
+  if (typeof v === 'string') return strToInt(v);
+  return typeof v === 'boolean' ? (v ? 1 : 0) : M.trunc(N(v));
+});
+def('$tofloat', function (v) { return num(v, 'floating point'); });
+def('$tostr', bstr);
+def('$tobool', function (v) {
+  if (typeof v === 'string') return v.toLowerCase() === 'true' || (v.trim() !== '' && N(v) !== 0 && N(v) === N(v));
+  return !!v;
+});
+def('$cat', function (a, b) { return bstr(a) + bstr(b); });
+def('$pow', M.pow);
+def('$redim', function (old, preserve, f) {
+  const bounds = A.prototype.slice.call(arguments, 3);
+  function build(d, prev) {
+    const a = [];
+    for (let i = 0; i <= bounds[d]; i++) {
+      const p = preserve && A.isArray(prev) && i < prev.length ? prev[i] : undefined;
+      a.push(d + 1 < bounds.length ? build(d + 1, p) : (p !== undefined ? p : f()));
+    }
+    return a;
+  }
+  return build(0, old);
+});
+
+def('$Length', function (v) {
+  if (v === undefined || v === null) return 0;
+  if (A.isArray(v)) return v.length - (v.$low || 0);
+  return str(v).length;
+});
+def('$Copy', function (v, i, n) {
+  if (A.isArray(v)) return v.slice(i, n === undefined ? undefined : i + M.max(0, n));
+  const s = str(v);
+  i = M.max(1, M.trunc(N(i)));
+  n = n === undefined ? s.length : M.max(0, M.trunc(N(n)));
+  return s.substring(i - 1, i - 1 + n);
+});
+def('$Pos', function (sub, s, from) {
+  sub = str(sub);
+  if (sub === '') return 0;
+  return str(s).indexOf(sub, from === undefined ? 0 : M.max(0, from - 1)) + 1;
+});
+def('$Delete', function (s, i, n) {
+  s = str(s);
+  if (i < 1 || i > s.length || n <= 0) return s;
+  return s.substring(0, i - 1) + s.substring(i - 1 + n);
+});
+def('$Insert', function (sub, s, i) {
+  s = str(s);
+  i = M.min(M.max(1, i), s.length + 1);
+  return s.substring(0, i - 1) + str(sub) + s.substring(i - 1);
+});
+def('$SetLength', function (v, n, fill) {
+  n = M.max(0, M.trunc(N(n)));
+  if (typeof v === 'string' || ((v === undefined || v === null) && typeof fill === 'string')) {
+    const s = str(v);
+    return n <= s.length ? s.substring(0, n) : s + ' '.repeat(n - s.length);
+  }
+  const a = A.isArray(v) ? v.slice(0, n) : [];
+  while (a.length < n) a.push(typeof fill === 'function' ? fill() : undefined);
+  return a;
+});
+def('$IntToStr', function (v) { return typeof v === 'number' ? S(M.trunc(v)) : str(v); });
+def('$StrToInt', strToInt);
+def('$StrToIntDef', function (s, d) { try { return strToInt(s); } catch (e) { return d; } });
+def('$FloatToStr', function (v) {
+  v = N(v);
+  if (v !== v) return 'NAN';
+  if (!isFinite(v)) return v > 0 ? 'INF' : '-INF';
+  if (v === 0) return '0';
+  const p = N(v.toPrecision(15)), a = M.abs(p);
+  if (a >= 1e15 || a < 1e-4) {
+    const parts = p.toExponential().split('e');
+    return parts[0] + 'E' + (parts[1][0] === '+' ? parts[1].substring(1) : parts[1]);
+  }
+  return S(p);
+});
+def('$StrToFloat', function (s) { return num(s, 'floating point'); });
+def('$UpperCase', function (s) { return str(s).replace(/[a-z]+/g, (m) => m.toUpperCase()); });
+def('$LowerCase', function (s) { return str(s).replace(/[A-Z]+/g, (m) => m.toLowerCase()); });
+def('$Trim', trimBy(/^[\x00-\x20]+|[\x00-\x20]+$/g));
+def('$TrimLeft', trimBy(/^[\x00-\x20]+/));
+def('$TrimRight', trimBy(/[\x00-\x20]+$/));
+def('$Ord', function (v) {
+  if (typeof v === 'string') return v.length ? v.charCodeAt(0) : 0;
+  return typeof v === 'boolean' ? (v ? 1 : 0) : N(v);
+});
+def('$Chr', function (n) { return S.fromCharCode(N(n)); });
+def('$High', function (v) { return typeof v === 'string' ? v.length : v.length - 1; });
+def('$Low', function (v) { return typeof v === 'string' ? 1 : (v.$low || 0); });
+def('$Abs', function (v) { return M.abs(N(v)); });
+def('$Round', round);
+def('$Trunc', function (v) { return M.trunc(N(v)); });
+def('$Odd', function (v) { return N(v) % 2 !== 0; });
+def('$BoolToStr', function (b, words) { return words ? (b ? 'True' : 'False') : (b ? '-1' : '0'); });
+def('$StringOfChar', function (c, n) { return str(c).charAt(0).repeat(M.max(0, n)); });
+def('$QuotedStr', function (s) { return "'" + str(s).replace(/'/g, "''") + "'"; });
+def('$Max', function (a, b) { return a > b ? a : b; });
+def('$Min', function (a, b) { return a < b ? a : b; });
+
+def('$Len', function (v) { return str(v).length; });
+def('$Mid', function (s, start, n) {
+  s = str(s);
+  if (start < 1 || n < 0) throw mkexc('Exception', 'Invalid procedure call or argument');
+  return n === undefined ? s.substring(start - 1) : s.substr(start - 1, n);
+});
+def('$Left', function (s, n) {
+  if (n < 0) throw mkexc('Exception', 'Invalid procedure call or argument');
+  return str(s).substring(0, n);
+});
+def('$Right', function (s, n) {
+  s = str(s);
+  if (n < 0) throw mkexc('Exception', 'Invalid procedure call or argument');
+  return n >= s.length ? s : s.substring(s.length - n);
+});
+def('$InStr', function (a, b, c) {
+  let start = 1, s1 = a, s2 = b;
+  if (c !== undefined) { start = a; s1 = b; s2 = c; }
+  s1 = str(s1); s2 = str(s2);
+  if (start < 1) throw mkexc('Exception', 'Invalid procedure call or argument');
+  if (start > s1.length) return 0;
+  if (s2 === '') return start;
+  return s1.indexOf(s2, start - 1) + 1;
+});
+def('$InStrRev', function (s1, s2, start) {
+  s1 = str(s1); s2 = str(s2);
+  const from = start === undefined || start < 0 ? s1.length : start - 1;
+  return s1.lastIndexOf(s2, from) + 1;
+});
+def('$UCase', function (s) { return str(s).toUpperCase(); });
+def('$LCase', function (s) { return str(s).toLowerCase(); });
+def('$BTrim', trimBy(/^ +| +$/g));
+def('$LTrim', trimBy(/^ +/));
+def('$RTrim', trimBy(/ +$/));
+def('$CStr', bstr);
+def('$CInt', function (v) {
+  if (typeof v === 'boolean') return v ? -1 : 0;
+  try { return round(num(v, 'integer')); } catch (e) { throw mkexc('EConvertError', 'Type mismatch'); }
+});
+def('$CDbl', function (v) {
+  if (typeof v === 'boolean') return v ? -1 : 0;
+  try { return num(v, 'floating point'); } catch (e) { throw mkexc('EConvertError', 'Type mismatch'); }
+});
+def('$CBool', function (v) {
+  if (typeof v === 'string') {
+    const t = v.trim().toLowerCase();
+    if (t === 'true') return true;
+    if (t === 'false') return false;
+  }
+  try { return num(v, 'boolean') !== 0; } catch (e) { throw mkexc('EConvertError', 'Type mismatch'); }
+});
+def('$Asc', function (s) {
+  s = str(s);
+  if (s === '') throw mkexc('Exception', 'Invalid procedure call or argument');
+  return s.charCodeAt(0);
+});
+def('$UBound', function (a, dim) {
+  for (let d = 1; d < (dim || 1); d++) a = a[0];
+  return a.length - 1;
+});
+def('$LBound', function () { return 0; });
+def('$Int', function (v) { return M.floor(N(v)); });
+def('$IsNumeric', function (v) {
+  if (typeof v === 'number') return true;
+  const t = str(v).trim();
+  return t !== '' && N(t) === N(t);
+});
+def('$IsArray', function (v) { return A.isArray(v); });
+def('$Space', function (n) { return ' '.repeat(M.max(0, n)); });
+def('$StrReverse', function (s) { return A.from(str(s)).reverse().join(''); });
+def('$Array', function () { return A.prototype.slice.call(arguments); });
+})(globalThis);
+)JS";
+  return js;
+}
+
+}  // namespace leafcast::lang

@@ -1,0 +1,415 @@
+#include "runtime/lang/translator.h"
+
+#include <set>
+
+#include "runtime/lang/prelude.h"
+
+namespace leafcast::lang {
+namespace {
+
+const std::set<Text>& JsReserved() {
+  static const std::set<Text> words = {
+      u"arguments", u"await",      u"break",     u"case",       u"catch",      u"class",
+      u"const",     u"continue",   u"debugger",  u"default",    u"delete",     u"do",
+      u"else",      u"enum",       u"eval",      u"export",     u"extends",    u"false",
+      u"finally",   u"for",        u"function",  u"if",         u"implements", u"import",
+      u"in",        u"instanceof", u"interface", u"let",        u"new",        u"null",
+      u"package",   u"private",    u"protected", u"public",     u"return",     u"static",
+      u"super",     u"switch",     u"this",      u"throw",      u"true",       u"try",
+      u"typeof",    u"var",        u"void",      u"while",      u"with",       u"yield",
+      u"undefined", u"NaN",        u"Infinity",  u"globalThis", u"__varout"};
+  return words;
+}
+
+Text FormatNumber(int v) {
+  std::string s = std::to_string(v);
+  return Text(s.begin(), s.end());
+}
+
+}  // namespace
+
+TypeRef MakeType(TypeKind kind) {
+  auto t = std::make_shared<Type>();
+  t->kind = kind;
+  return t;
+}
+
+bool Is(const TypeRef& t, TypeKind kind) { return t && t->kind == kind; }
+bool IsNumber(const TypeRef& t) { return Is(t, TypeKind::kInt) || Is(t, TypeKind::kFloat); }
+bool IsText(const TypeRef& t) { return Is(t, TypeKind::kString) || Is(t, TypeKind::kChar); }
+
+Translator::Translator(TextView source, Language language, const HostSignatures& host)
+    : language_(language), host_(host), source_(source) {}
+
+Translation Translator::Run() {
+  Translation out;
+  try {
+    tokens_ = Tokenize(source_, language_);
+    int count = CountLines(source_);
+    lines_.assign(count + 1, Text());
+    closed_.assign(count + 1, false);
+    scopes_.clear();
+    PushScope();
+    Parse();
+  } catch (const SyntaxError& e) {
+    out.ok = false;
+    out.error = e.message();
+    out.line = e.line();
+    out.column = e.column();
+    return out;
+  }
+  Text js;
+  for (size_t i = 1; i < lines_.size(); ++i) {
+    if (i > 1) js += u'\n';
+    js += lines_[i];
+  }
+  out.ok = true;
+  out.js = TextToUtf8(js);
+  out.prelude = PreludeJs();
+  return out;
+}
+
+const Token& Translator::Peek(int ahead) const {
+  size_t i = pos_ + ahead;
+  return i < tokens_.size() ? tokens_[i] : tokens_.back();
+}
+
+const Token& Translator::Next() {
+  const Token& t = Peek();
+  if (pos_ + 1 < tokens_.size()) ++pos_;
+  if (t.kind != TokenKind::kNewline && t.kind != TokenKind::kEof) last_line_ = t.line;
+  return t;
+}
+
+bool Translator::IsSym(std::u16string_view sym, int ahead) const {
+  const Token& t = Peek(ahead);
+  return t.kind == TokenKind::kSymbol && t.text == sym;
+}
+
+bool Translator::IsWord(std::u16string_view word, int ahead) const {
+  const Token& t = Peek(ahead);
+  if (t.kind != TokenKind::kIdent) return false;
+  return language_ == Language::kC ? t.text == word : LowerAscii(t.text) == word;
+}
+
+bool Translator::AcceptSym(std::u16string_view sym) {
+  if (!IsSym(sym)) return false;
+  Next();
+  return true;
+}
+
+bool Translator::AcceptWord(std::u16string_view word) {
+  if (!IsWord(word)) return false;
+  Next();
+  return true;
+}
+
+const Token& Translator::ExpectSym(std::u16string_view sym) {
+  if (!IsSym(sym)) Expected(u"'" + Text(sym) + u"'");
+  return Next();
+}
+
+const Token& Translator::ExpectWord(std::u16string_view word) {
+  if (!IsWord(word)) Expected(u"'" + Text(word) + u"'");
+  return Next();
+}
+
+const Token& Translator::ExpectIdent() {
+  if (!IsIdent()) Expected(u"Identifier");
+  return Next();
+}
+
+void Translator::Fail(const Token& at, TextView message) const {
+  throw SyntaxError(Text(message), at.line, at.column);
+}
+
+void Translator::Expected(std::u16string_view what) const {
+  Fail(Peek(), Text(what) + u" expected");
+}
+
+void Translator::Emit(int line, TextView js) {
+  if (js.empty()) return;
+  if (line > cur_) cur_ = line;
+  while (cur_ < static_cast<int>(lines_.size()) && closed_[cur_]) ++cur_;
+  if (cur_ >= static_cast<int>(lines_.size())) {
+    lines_.emplace_back();
+    closed_.push_back(false);
+  }
+  Text& bucket = lines_[cur_];
+  if (!bucket.empty()) bucket += u' ';
+  bucket += js;
+}
+
+void Translator::EmitInclude(int line, TextView name) {
+  if (line > cur_) cur_ = line;
+  while (cur_ < static_cast<int>(lines_.size()) && (closed_[cur_] || !lines_[cur_].empty())) ++cur_;
+  if (cur_ >= static_cast<int>(lines_.size())) {
+    lines_.emplace_back();
+    closed_.push_back(false);
+  }
+  Text clean;
+  for (char16_t c : name)
+    if (c != u'"' && c != u'\n' && c != u'\r') clean += c;
+  lines_[cur_] = u"#include \"" + clean + u"\"";
+  closed_[cur_] = true;
+}
+
+Text Translator::Key(TextView name) const {
+  return language_ == Language::kC ? Text(name) : LowerAscii(name);
+}
+
+void Translator::PushScope() { scopes_.emplace_back(); }
+void Translator::PopScope() { scopes_.pop_back(); }
+
+Text Translator::JsName(TextView name) const {
+  Text n(name);
+  if (JsReserved().count(n)) n += u'$';
+  return n;
+}
+
+Symbol& Translator::Declare(const Token& name, Symbol symbol) {
+  auto& scope = scopes_.back();
+  Text key = Key(name.text);
+  auto it = scope.find(key);
+  if (it != scope.end()) {
+    // A second declaration keeps the first spelling.
+    symbol.js = it->second.js;
+    it->second = std::move(symbol);
+    return it->second;
+  }
+  if (symbol.js.empty()) symbol.js = JsName(name.text);
+  return scope.emplace(key, std::move(symbol)).first->second;
+}
+
+const Symbol* Translator::Lookup(TextView name) const {
+  Text key = Key(name);
+  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+    auto found = it->find(key);
+    if (found != it->end()) return &found->second;
+  }
+  return nullptr;
+}
+
+Text Translator::Temp(std::u16string_view stem) {
+  std::string n = std::to_string(++temps_);
+  return u"$" + Text(stem) + Text(n.begin(), n.end());
+}
+
+Text Translator::Quote(TextView value) {
+  Text out = u"\"";
+  for (char16_t c : value) {
+    switch (c) {
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x2028 || c == 0x2029 || (c >= 0xD800 && c <= 0xDFFF)) {
+          static const char16_t* hex = u"0123456789abcdef";
+          out += u"\\u";
+          for (int s = 12; s >= 0; s -= 4) out += hex[(c >> s) & 15];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + u"\"";
+}
+
+Text Translator::DefaultValue(const TypeRef& type) const {
+  if (!type) return u"undefined";
+  switch (type->kind) {
+    case TypeKind::kInt:
+    case TypeKind::kFloat:
+      return u"0";
+    case TypeKind::kBool:
+      return u"false";
+    case TypeKind::kString:
+    case TypeKind::kChar:
+      return u"\"\"";
+    case TypeKind::kArray:
+      return u"$arr(" + FormatNumber(type->low) + u", " + FormatNumber(type->high) + u", () => " +
+             DefaultValue(type->elem) + u")";
+    case TypeKind::kDynArray:
+      return u"[]";
+    case TypeKind::kRecord: {
+      Text out = u"{";
+      for (size_t i = 0; i < type->fields.size(); ++i) {
+        if (i) out += u", ";
+        out += type->fields[i].name + u": " + DefaultValue(type->fields[i].type);
+      }
+      return out + u"}";
+    }
+    case TypeKind::kSet:
+      return u"$set([], [])";
+    case TypeKind::kObject:
+    case TypeKind::kException:
+      return u"null";
+    default:
+      return u"undefined";
+  }
+}
+
+Expr Translator::NameExpr(const Symbol& symbol) const {
+  Expr e;
+  e.type = symbol.type;
+  e.value = symbol.value;
+  if (symbol.kind == SymbolKind::kRef) {
+    e.js = symbol.js + u".v";
+    e.box = symbol.js;
+  } else {
+    e.js = symbol.js;
+  }
+  e.assignable = symbol.kind == SymbolKind::kVar || symbol.kind == SymbolKind::kRef;
+  return e;
+}
+
+Expr Translator::Index(const Expr& base, const Expr& index) const {
+  Expr e;
+  TypeKind k = base.type ? base.type->kind : TypeKind::kUnknown;
+  if (k == TypeKind::kArray || k == TypeKind::kDynArray || k == TypeKind::kObject ||
+      language_ == Language::kBasic) {
+    e.js = base.js + u"[" + index.js + u"]";
+    e.type = base.type && base.type->elem ? base.type->elem : MakeType(TypeKind::kVariant);
+    e.assignable = true;
+    return e;
+  }
+  // Characters of a text count from 1; a value of unknown type decides at run time.
+  bool text = IsText(base.type);
+  e.js = Text(text ? u"$ch(" : u"$idx(") + base.js + u", " + index.js + u")";
+  e.type = MakeType(text ? TypeKind::kChar : TypeKind::kVariant);
+  e.assignable = true;
+  e.base = std::make_shared<Expr>(base);
+  e.index = index.js;
+  return e;
+}
+
+Text Translator::Assign(const Expr& target, TextView value) const {
+  if (target.base) {
+    Text set = u"$pset(" + target.base->js + u", " + target.index + u", " + Text(value) + u")";
+    return target.base->assignable ? Assign(*target.base, set) : set;
+  }
+  return target.js + u" = " + Text(value);
+}
+
+Text Translator::Box(const Expr& target) const {
+  if (!target.box.empty()) return target.box;
+  if (!target.assignable) return u"{v: " + target.js + u"}";
+  return u"{get v() { return " + target.js + u"; }, set v($v) { " + Assign(target, u"$v") + u"; }}";
+}
+
+Text Translator::JoinArgs(const std::vector<Expr>& args) {
+  Text out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) out += u", ";
+    out += args[i].js;
+  }
+  return out;
+}
+
+Expr Translator::CallUser(const Token& at, const Symbol& fn, std::vector<Expr> args) const {
+  const FuncSig& sig = *fn.sig;
+  if (args.size() > sig.by_ref.size()) Fail(at, u"Too many actual parameters");
+  if (args.size() < sig.required) Fail(at, u"Not enough actual parameters");
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!sig.by_ref[i]) continue;
+    if (!args[i].assignable && args[i].box.empty()) Fail(at, u"Variable required");
+    args[i].js = Box(args[i]);
+  }
+  Expr e = CallPlain(fn.js, args);
+  e.type = sig.result ? sig.result : MakeType(TypeKind::kVariant);
+  return e;
+}
+
+Expr Translator::CallPlain(TextView callee, const std::vector<Expr>& args) const {
+  Expr e;
+  e.js = Text(callee) + u"(" + JoinArgs(args) + u")";
+  e.type = MakeType(TypeKind::kVariant);
+  e.is_call = true;
+  return e;
+}
+
+std::optional<std::vector<bool>> Translator::HostVarParams(TextView name) const {
+  return host_.VarParams(name);
+}
+
+Expr Translator::CallHost(const Token& name, const std::vector<bool>& var_params,
+                          std::vector<Expr> args) const {
+  Expr call = CallPlain(name.text, args);
+  Text outs;
+  for (size_t i = 0; i < args.size() && i < var_params.size(); ++i) {
+    if (!var_params[i] || !args[i].assignable) continue;
+    std::string n = std::to_string(i);
+    outs += Assign(args[i], u"__varout[" + Text(n.begin(), n.end()) + u"]") + u"; ";
+  }
+  if (!outs.empty()) call.js = u"$vo(" + call.js + u", () => { " + outs + u"})";
+  return call;
+}
+
+std::optional<Expr> Translator::PascalRoutine(const Token& name, std::vector<Expr> args) {
+  Text lower = LowerAscii(name.text);
+  auto need_var = [&](size_t i) {
+    if (i >= args.size()) Fail(name, u"Not enough actual parameters");
+    if (!args[i].assignable) Fail(name, u"Variable required");
+  };
+  auto statement = [](Text js) {
+    Expr e;
+    e.js = std::move(js);
+    e.is_call = true;
+    e.type = MakeType(TypeKind::kUnknown);
+    return e;
+  };
+  if (lower == u"inc" || lower == u"dec") {
+    need_var(0);
+    if (args.size() > 2) Fail(name, u"Too many actual parameters");
+    Text step = args.size() > 1 ? args[1].js : Text(u"1");
+    Text op = lower == u"inc" ? u" + " : u" - ";
+    if (Is(args[0].type, TypeKind::kChar))
+      return statement(Assign(args[0], u"$Chr($Ord(" + args[0].js + u")" + op + step + u")"));
+    return statement(Assign(args[0], args[0].js + op + step));
+  }
+  if (lower == u"delete") {
+    need_var(0);
+    if (args.size() != 3)
+      Fail(name, args.size() < 3 ? u"Not enough actual parameters" : u"Too many actual parameters");
+    return statement(Assign(args[0], u"$Delete(" + JoinArgs(args) + u")"));
+  }
+  if (lower == u"insert") {
+    need_var(1);
+    if (args.size() != 3)
+      Fail(name, args.size() < 3 ? u"Not enough actual parameters" : u"Too many actual parameters");
+    return statement(Assign(args[1], u"$Insert(" + JoinArgs(args) + u")"));
+  }
+  if (lower == u"setlength") {
+    need_var(0);
+    if (args.size() != 2)
+      Fail(name, args.size() < 2 ? u"Not enough actual parameters" : u"Too many actual parameters");
+    Text fill = u"undefined";
+    if (args[0].type && args[0].type->elem)
+      fill = u"() => " + DefaultValue(args[0].type->elem);
+    else if (IsText(args[0].type))
+      fill = u"\" \"";
+    return statement(
+        Assign(args[0], u"$SetLength(" + args[0].js + u", " + args[1].js + u", " + fill + u")"));
+  }
+  const StdRoutine* r = FindPascalRoutine(name.text);
+  if (!r) return std::nullopt;
+  if (static_cast<int>(args.size()) < r->min_args) Fail(name, u"Not enough actual parameters");
+  if (static_cast<int>(args.size()) > r->max_args) Fail(name, u"Too many actual parameters");
+  Expr e = CallPlain(r->js, args);
+  e.type = MakeType(r->result);
+  return e;
+}
+
+}  // namespace leafcast::lang

@@ -1,0 +1,165 @@
+#pragma once
+
+// What the Pascal, Basic and C front-ends share: the token cursor, scopes and
+// types of declared names, line-for-line output, and the JavaScript forms of
+// indexing, assignment, reference parameters and host calls.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "runtime/lang/front_end.h"
+#include "runtime/lang/token.h"
+
+namespace leafcast::lang {
+
+enum class TypeKind {
+  kUnknown,
+  kInt,
+  kFloat,
+  kBool,
+  kString,
+  kChar,
+  kVariant,
+  kArray,     // fixed bounds, stored from index 0 so that a[i] is element i
+  kDynArray,  // from 0
+  kRecord,
+  kSet,
+  kObject,     // a host class or a type we do not know
+  kException,  // a caught exception: Message and ClassName
+};
+
+struct Type;
+using TypeRef = std::shared_ptr<const Type>;
+
+struct Field {
+  Text name;
+  TypeRef type;
+};
+
+struct Type {
+  TypeKind kind = TypeKind::kUnknown;
+  int low = 0;
+  int high = -1;
+  TypeRef elem;
+  std::vector<Field> fields;
+};
+
+TypeRef MakeType(TypeKind kind);
+bool IsNumber(const TypeRef& t);
+bool IsText(const TypeRef& t);
+bool Is(const TypeRef& t, TypeKind kind);
+
+struct FuncSig {
+  std::vector<bool> by_ref;
+  size_t required = 0;  // parameters without a default
+  bool is_function = false;
+  TypeRef result;
+};
+
+enum class SymbolKind { kVar, kConst, kRef, kFunc, kType };
+
+struct Symbol {
+  SymbolKind kind = SymbolKind::kVar;
+  Text js;
+  TypeRef type;
+  std::shared_ptr<FuncSig> sig;
+  std::optional<double> value;  // of a constant known at translation time
+};
+
+struct Expr {
+  Text js;
+  TypeRef type;
+  bool assignable = false;
+  bool is_call = false;
+  Text box;                    // a reference parameter passed on as it is
+  std::shared_ptr<Expr> base;  // set when js reads one character of a text
+  Text index;
+  std::optional<double> value;
+};
+
+// One standard routine: its name for the script, its prelude function and the
+// number of arguments it takes.
+struct StdRoutine {
+  const char16_t* name;
+  const char16_t* js;
+  int min_args;
+  int max_args;
+  TypeKind result;
+};
+
+// Case-insensitive lookups in the two routine tables.
+const StdRoutine* FindPascalRoutine(TextView name);
+const StdRoutine* FindBasicRoutine(TextView name);
+
+class Translator {
+ public:
+  Translator(TextView source, Language language, const HostSignatures& host);
+  virtual ~Translator() = default;
+
+  Translation Run();
+
+ protected:
+  virtual void Parse() = 0;
+
+  // Tokens.
+  const Token& Peek(int ahead = 0) const;
+  const Token& Next();
+  bool IsSym(std::u16string_view sym, int ahead = 0) const;
+  bool IsWord(std::u16string_view word, int ahead = 0) const;
+  bool IsIdent(int ahead = 0) const { return Peek(ahead).kind == TokenKind::kIdent; }
+  bool AcceptSym(std::u16string_view sym);
+  bool AcceptWord(std::u16string_view word);
+  const Token& ExpectSym(std::u16string_view sym);
+  const Token& ExpectWord(std::u16string_view word);
+  const Token& ExpectIdent();
+  [[noreturn]] void Fail(const Token& at, TextView message) const;
+  [[noreturn]] void Expected(std::u16string_view what) const;
+  int LastLine() const { return last_line_; }
+
+  // Output, line for line with the source.
+  void Emit(int line, TextView js);
+  void EmitInclude(int line, TextView name);
+
+  // Names.
+  Text Key(TextView name) const;
+  void PushScope();
+  void PopScope();
+  Symbol& Declare(const Token& name, Symbol symbol);
+  const Symbol* Lookup(TextView name) const;
+  Text JsName(TextView name) const;
+  Text Temp(std::u16string_view stem);
+
+  // Values.
+  static Text Quote(TextView value);
+  Text DefaultValue(const TypeRef& type) const;
+  Expr NameExpr(const Symbol& symbol) const;
+  Expr Index(const Expr& base, const Expr& index) const;
+  Text Assign(const Expr& target, TextView value) const;
+  Text Box(const Expr& target) const;
+  Expr CallUser(const Token& at, const Symbol& fn, std::vector<Expr> args) const;
+  Expr CallHost(const Token& name, const std::vector<bool>& var_params,
+                std::vector<Expr> args) const;
+  Expr CallPlain(TextView callee, const std::vector<Expr>& args) const;
+  std::optional<std::vector<bool>> HostVarParams(TextView name) const;
+  // Pascal's and the C dialect's routines; nullopt when `name` is none of them.
+  std::optional<Expr> PascalRoutine(const Token& name, std::vector<Expr> args);
+  static Text JoinArgs(const std::vector<Expr>& args);
+
+  Language language_;
+
+ private:
+  std::vector<Token> tokens_;
+  size_t pos_ = 0;
+  int last_line_ = 1;
+  const HostSignatures& host_;
+  std::vector<Text> lines_;
+  std::vector<bool> closed_;  // lines that hold an include directive
+  int cur_ = 1;
+  std::vector<std::map<Text, Symbol>> scopes_;
+  int temps_ = 0;
+  TextView source_;
+};
+
+}  // namespace leafcast::lang

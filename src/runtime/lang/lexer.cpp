@@ -96,9 +96,14 @@ class Lexer {
     out_.push_back(std::move(t));
   }
 
-  void PushNewline() {
-    if (!out_.empty() && out_.back().kind != TokenKind::kNewline)
-      Push(TokenKind::kNewline, u"", line_, Column());
+  // Basic ends statements at a line break (text "") or a colon (text ":").
+  void PushNewline(const char16_t* text = u"") {
+    if (out_.empty()) return;
+    if (out_.back().kind == TokenKind::kNewline) {
+      if (*text == 0) out_.back().text.clear();
+      return;
+    }
+    Push(TokenKind::kNewline, text, line_, Column());
   }
 
   void SkipSpace() {
@@ -198,7 +203,7 @@ class Lexer {
       }
       if (c == u':') {
         ++pos_;
-        PushNewline();
+        PushNewline(u":");
         return;
       }
     }

@@ -1,7 +1,12 @@
 #include "runtime/lang/front_end.h"
+#include "runtime/lang/front_ends.h"
 
 namespace leafcast::lang {
 
-void RegisterStandardFrontEnds() {}
+void RegisterStandardFrontEnds() {
+  RegisterFrontEnd(u"Pascal", &TranslatePascal);
+  RegisterFrontEnd(u"Basic", &TranslateBasic);
+  RegisterFrontEnd(u"C", &TranslateC);
+}
 
 }  // namespace leafcast::lang

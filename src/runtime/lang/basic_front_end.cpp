@@ -1,0 +1,860 @@
+#include <functional>
+#include <set>
+
+#include "runtime/lang/front_ends.h"
+#include "runtime/lang/translator.h"
+
+namespace leafcast::lang {
+namespace {
+
+const std::set<Text>& Reserved() {
+  static const std::set<Text> words = {
+      u"and",     u"andalso", u"as",    u"byref",    u"byval",   u"call",   u"case",
+      u"catch",   u"const",   u"dim",   u"do",       u"each",    u"else",   u"elseif",
+      u"empty",   u"end",     u"exit",  u"false",    u"finally", u"for",    u"function",
+      u"if",      u"in",      u"is",    u"loop",     u"mod",     u"new",    u"next",
+      u"not",     u"nothing", u"null",  u"optional", u"or",      u"orelse", u"preserve",
+      u"private", u"public",  u"redim", u"return",   u"select",  u"set",    u"static",
+      u"step",    u"sub",     u"then",  u"throw",    u"to",      u"true",   u"try",
+      u"until",   u"wend",    u"while", u"xor",      u"option"};
+  return words;
+}
+
+TypeRef BasicType(TextView lower) {
+  static const std::map<Text, TypeKind> types = {
+      {u"integer", TypeKind::kInt},    {u"long", TypeKind::kInt},
+      {u"short", TypeKind::kInt},      {u"byte", TypeKind::kInt},
+      {u"single", TypeKind::kFloat},   {u"double", TypeKind::kFloat},
+      {u"currency", TypeKind::kFloat}, {u"decimal", TypeKind::kFloat},
+      {u"date", TypeKind::kFloat},     {u"string", TypeKind::kString},
+      {u"boolean", TypeKind::kBool},   {u"variant", TypeKind::kVariant},
+      {u"object", TypeKind::kVariant}, {u"exception", TypeKind::kException}};
+  auto it = types.find(Text(lower));
+  return MakeType(it == types.end() ? TypeKind::kObject : it->second);
+}
+
+class BasicTranslator : public Translator {
+ public:
+  BasicTranslator(TextView source, const HostSignatures& host)
+      : Translator(source, Language::kBasic, host) {}
+
+ private:
+  struct Loop {
+    Text kind;  // "for", "do", "while"
+    Text label;
+  };
+  struct Routine {
+    Text key;
+    bool is_function;
+  };
+
+  bool IsKeyword(int ahead = 0) const {
+    return IsIdent(ahead) && Reserved().count(LowerAscii(Peek(ahead).text)) > 0;
+  }
+  bool IsName(int ahead = 0) const { return IsIdent(ahead) && !IsKeyword(ahead); }
+  const Token& ExpectName() {
+    if (!IsName()) Expected(u"Identifier");
+    return Next();
+  }
+  bool AtEnd(int ahead = 0) const {
+    auto k = Peek(ahead).kind;
+    return k == TokenKind::kNewline || k == TokenKind::kEof;
+  }
+  void SkipNewlines() {
+    while (Peek().kind == TokenKind::kNewline) Next();
+  }
+  void EndOfStatement() {
+    if (!AtEnd()) Expected(u"End of statement");
+  }
+
+  void Parse() override {
+    DeclareAhead();
+    Block([this] { return false; });
+  }
+
+  // Subs, functions and file-level variables may be used above their declaration.
+  void DeclareAhead() {
+    int depth = 0;
+    for (int i = 0; Peek(i).kind != TokenKind::kEof; ++i) {
+      bool start = i == 0 || Peek(i - 1).kind == TokenKind::kNewline;
+      if (!start || !IsIdent(i)) continue;
+      int j = i;
+      while (IsWord(u"public", j) || IsWord(u"private", j) || IsWord(u"static", j)) ++j;
+      if (IsWord(u"end", j) && (IsWord(u"sub", j + 1) || IsWord(u"function", j + 1))) {
+        depth = 0;
+      } else if ((IsWord(u"sub", j) || IsWord(u"function", j)) && IsName(j + 1)) {
+        depth = 1;
+        auto sig = std::make_shared<FuncSig>();
+        sig->is_function = IsWord(u"function", j);
+        const Token& name = Peek(j + 1);
+        int k = j + 2;
+        if (IsSym(u"(", k)) {
+          bool by_ref = false, optional = false, any = false;
+          for (++k; Peek(k).kind != TokenKind::kEof && !AtEnd(k); ++k) {
+            bool close = IsSym(u")", k) && !IsSym(u"(", k - 1);
+            if (IsSym(u",", k) || close) {
+              if (any) {
+                sig->by_ref.push_back(by_ref);
+                if (!optional) sig->required = sig->by_ref.size();
+              }
+              by_ref = optional = any = false;
+              if (close) break;
+              continue;
+            }
+            any = true;
+            if (IsWord(u"byref", k)) by_ref = true;
+            if (IsWord(u"optional", k) || IsSym(u"=", k)) optional = true;
+          }
+        }
+        Declare(name,
+                Symbol{SymbolKind::kFunc, u"", MakeType(TypeKind::kVariant), sig, std::nullopt});
+      } else if (depth == 0 && (IsWord(u"dim", i) || IsWord(u"public", i) ||
+                                IsWord(u"private", i) || IsWord(u"const", i))) {
+        for (int k = i + 1; !AtEnd(k); ++k) {
+          if (IsName(k) &&
+              (IsWord(u"dim", k - 1) || IsWord(u"const", k - 1) || IsWord(u"public", k - 1) ||
+               IsWord(u"private", k - 1) || IsSym(u",", k - 1)))
+            Declare(Peek(k), Symbol{SymbolKind::kVar, u"", MakeType(TypeKind::kVariant), nullptr,
+                                    std::nullopt});
+        }
+      }
+    }
+  }
+
+  // Statements up to a word the caller ends its block with.
+  void Block(const std::function<bool()>& at_end) {
+    while (true) {
+      SkipNewlines();
+      if (Peek().kind == TokenKind::kEof || at_end()) return;
+      Statement();
+      EndOfStatement();
+    }
+  }
+
+  bool IsEnd(std::u16string_view word) const { return IsWord(u"end") && IsWord(word, 1); }
+  void ExpectEnd(std::u16string_view word) {
+    ExpectWord(u"end");
+    ExpectWord(word);
+  }
+
+  void Statement() {
+    const Token& t = Peek();
+    if (t.kind == TokenKind::kInclude) {
+      Next();
+      EmitInclude(t.line, t.text);
+      return;
+    }
+    if (t.kind != TokenKind::kIdent) Fail(t, u"Statement expected");
+    Text w = LowerAscii(t.text);
+    if (w == u"option") {
+      while (!AtEnd()) Next();
+    } else if (w == u"dim" || w == u"const" || w == u"static" ||
+               ((w == u"public" || w == u"private") && !IsWord(u"sub", 1) &&
+                !IsWord(u"function", 1))) {
+      Dim();
+    } else if (w == u"public" || w == u"private" || w == u"sub" || w == u"function") {
+      RoutineDeclaration();
+    } else if (w == u"redim") {
+      ReDim();
+    } else if (w == u"if") {
+      IfStatement();
+    } else if (w == u"select") {
+      SelectStatement();
+    } else if (w == u"for") {
+      ForStatement();
+    } else if (w == u"do") {
+      DoStatement();
+    } else if (w == u"while") {
+      Next();
+      Expr cond = Expression();
+      Text label = Temp(u"L");
+      Emit(t.line, label + u": while (" + cond.js + u") {");
+      loops_.push_back({u"while", label});
+      Block([this] { return IsWord(u"wend") || IsEnd(u"while"); });
+      if (!AcceptWord(u"wend")) ExpectEnd(u"while");
+      loops_.pop_back();
+      Emit(LastLine(), u"}");
+    } else if (w == u"exit" || w == u"continue") {
+      ExitStatement();
+    } else if (w == u"try") {
+      TryStatement();
+    } else if (w == u"throw") {
+      Next();
+      if (AtEnd()) {
+        if (handlers_.empty()) Fail(t, u"Throw without an exception outside Catch");
+        Emit(t.line, u"throw " + handlers_.back() + u";");
+      } else {
+        Emit(t.line, u"throw $exc(" + Expression().js + u");");
+      }
+    } else if (w == u"return") {
+      Next();
+      if (routines_.empty()) Fail(t, u"Return outside of a Sub or Function");
+      if (AtEnd()) {
+        Emit(t.line, routines_.back().is_function ? u"return $result;" : u"return;");
+      } else {
+        Emit(t.line, u"return " + Expression().js + u";");
+      }
+    } else if (w == u"call" || w == u"set") {
+      Next();
+      SimpleStatement();
+    } else if (w == u"on") {
+      Fail(t, u"On Error is not supported; use Try/Catch");
+    } else if (IsName()) {
+      SimpleStatement();
+    } else {
+      Fail(t, u"Statement expected");
+    }
+  }
+
+  Text DimValue(const TypeRef& type, const std::vector<Expr>& bounds, bool is_array) {
+    if (!is_array) return DefaultValue(type);
+    if (bounds.empty()) return u"[]";
+    return u"$redim(undefined, false, () => " + DefaultValue(type) + u", " + JoinArgs(bounds) +
+           u")";
+  }
+
+  void Dim() {
+    const Token& t = Next();
+    bool is_const = LowerAscii(t.text) == u"const";
+    if (!is_const && (IsWord(u"dim") || IsWord(u"const")))
+      is_const = LowerAscii(Next().text) == u"const";
+    struct Item {
+      Token name;
+      bool is_array = false;
+      std::vector<Expr> bounds;
+      Text init;
+    };
+    std::vector<Item> items;
+    Text js;
+    auto flush = [&](const TypeRef& type) {
+      for (auto& item : items) {
+        TypeRef t2 = type;
+        if (item.is_array) {
+          auto a = std::make_shared<Type>();
+          a->kind = TypeKind::kDynArray;
+          a->elem = type;
+          t2 = a;
+        }
+        Symbol& s = Declare(item.name, Symbol{is_const ? SymbolKind::kConst : SymbolKind::kVar, u"",
+                                              t2, nullptr, std::nullopt});
+        js += Text(js.empty() ? u"var " : u", ") + s.js + u" = " +
+              (item.init.empty() ? DimValue(type, item.bounds, item.is_array) : item.init);
+      }
+      items.clear();
+    };
+    do {
+      Item item;
+      item.name = ExpectName();
+      if (AcceptSym(u"(")) {
+        item.is_array = true;
+        if (!IsSym(u")")) {
+          do item.bounds.push_back(Expression());
+          while (AcceptSym(u","));
+        }
+        ExpectSym(u")");
+      }
+      items.push_back(item);
+      if (AcceptWord(u"as")) {
+        if (IsWord(u"new")) Fail(Peek(), u"New is not supported");
+        TypeRef type = BasicType(LowerAscii(ExpectIdent().text));
+        if (AcceptSym(u"=")) items.back().init = Expression().js;
+        flush(type);
+      } else if (AcceptSym(u"=")) {
+        items.back().init = Expression().js;
+      }
+    } while (AcceptSym(u","));
+    flush(MakeType(TypeKind::kVariant));
+    Emit(t.line, js + u";");
+  }
+
+  void ReDim() {
+    const Token& t = Next();
+    bool preserve = AcceptWord(u"preserve");
+    do {
+      const Token& at = Peek();
+      Expr target = Designator(false);
+      if (!target.assignable) Fail(at, u"Variable required");
+      ExpectSym(u"(");
+      std::vector<Expr> bounds;
+      do bounds.push_back(Expression());
+      while (AcceptSym(u","));
+      ExpectSym(u")");
+      Text fill = u"undefined";
+      if (target.type && target.type->elem) fill = DefaultValue(target.type->elem);
+      Emit(t.line, Assign(target, u"$redim(" + target.js + (preserve ? u", true" : u", false") +
+                                      u", () => " + fill + u", " + JoinArgs(bounds) + u")") +
+                       u";");
+    } while (AcceptSym(u","));
+  }
+
+  void RoutineDeclaration() {
+    const Token& first = Peek();
+    while (AcceptWord(u"public") || AcceptWord(u"private") || AcceptWord(u"static")) {
+    }
+    if (!routines_.empty()) Fail(Peek(), u"Nested Sub or Function");
+    bool is_function = IsWord(u"function");
+    if (!is_function && !IsWord(u"sub")) Expected(u"'Sub'");
+    Next();
+    const Token& name = ExpectName();
+    const Symbol* fn = Lookup(name.text);
+    Text head = u"function " + (fn ? fn->js : name.text) + u"(";
+    PushScope();
+    if (AcceptSym(u"(")) {
+      int n = 0;
+      while (!IsSym(u")")) {
+        AcceptWord(u"optional");
+        bool by_ref = IsWord(u"byref");
+        if (by_ref || IsWord(u"byval")) Next();
+        const Token& p = ExpectName();
+        bool is_array = AcceptSym(u"(");
+        if (is_array) ExpectSym(u")");
+        TypeRef type = MakeType(is_array ? TypeKind::kDynArray : TypeKind::kVariant);
+        if (AcceptWord(u"as")) type = BasicType(LowerAscii(ExpectIdent().text));
+        Symbol& s = Declare(p, Symbol{by_ref ? SymbolKind::kRef : SymbolKind::kVar, u"", type,
+                                      nullptr, std::nullopt});
+        head += Text(n++ ? u", " : u"") + s.js;
+        if (AcceptSym(u"=")) head += u" = " + Expression().js;
+        if (!AcceptSym(u",")) break;
+      }
+      ExpectSym(u")");
+    }
+    TypeRef result = MakeType(TypeKind::kVariant);
+    if (AcceptWord(u"as")) result = BasicType(LowerAscii(ExpectIdent().text));
+    head += u") {";
+    if (is_function) {
+      Token r = name;
+      r.text = u"$result";
+      Declare(r, Symbol{SymbolKind::kVar, u"$result", result, nullptr, std::nullopt});
+      head += u" var $result = " + DefaultValue(result) + u";";
+    }
+    Emit(first.line, head);
+    routines_.push_back({Key(name.text), is_function});
+    auto saved = std::move(loops_);
+    loops_.clear();
+    std::u16string_view word = is_function ? u"function" : u"sub";
+    Block([&] { return IsEnd(word); });
+    ExpectEnd(word);
+    loops_ = std::move(saved);
+    routines_.pop_back();
+    PopScope();
+    Emit(LastLine(), is_function ? u"return $result; }" : u"}");
+  }
+
+  void IfStatement() {
+    const Token& t = Next();
+    Expr cond = Expression();
+    ExpectWord(u"then");
+    Emit(t.line, u"if (" + cond.js + u") {");
+    if (!AtEnd() || (Peek().kind == TokenKind::kNewline && Peek().text == u":")) {
+      // One-line form: statements up to the end of the line.
+      InlineStatements();
+      if (AcceptWord(u"else")) {
+        Emit(LastLine(), u"} else {");
+        InlineStatements();
+      }
+      Emit(LastLine(), u"}");
+      return;
+    }
+    Block([this] { return IsWord(u"elseif") || IsWord(u"else") || IsEnd(u"if"); });
+    while (IsWord(u"elseif")) {
+      const Token& e = Next();
+      Expr c = Expression();
+      ExpectWord(u"then");
+      Emit(e.line, u"} else if (" + c.js + u") {");
+      Block([this] { return IsWord(u"elseif") || IsWord(u"else") || IsEnd(u"if"); });
+    }
+    if (IsWord(u"else")) {
+      Emit(Next().line, u"} else {");
+      Block([this] { return IsEnd(u"if"); });
+    }
+    ExpectEnd(u"if");
+    Emit(LastLine(), u"}");
+  }
+
+  void InlineStatements() {
+    while (true) {
+      while (Peek().kind == TokenKind::kNewline && Peek().text == u":") Next();
+      if (AtEnd() || IsWord(u"else")) return;
+      Statement();
+      if (IsWord(u"else") || AtEnd()) {
+        if (Peek().kind == TokenKind::kNewline && Peek().text == u":") continue;
+        return;
+      }
+      Expected(u"End of statement");
+    }
+  }
+
+  void SelectStatement() {
+    const Token& t = Next();
+    ExpectWord(u"case");
+    Expr selector = Expression();
+    Text tmp = Temp(u"c");
+    Emit(t.line, u"{ const " + tmp + u" = " + selector.js + u";");
+    bool first = true;
+    SkipNewlines();
+    while (IsWord(u"case")) {
+      const Token& c = Next();
+      if (AcceptWord(u"else")) {
+        Emit(c.line, first ? u"{" : u"else {");
+      } else {
+        Text cond;
+        do {
+          if (!cond.empty()) cond += u" || ";
+          if (AcceptWord(u"is")) {
+            static const std::pair<std::u16string_view, std::u16string_view> kOps[] = {
+                {u"<>", u" != "}, {u"<=", u" <= "}, {u">=", u" >= "},
+                {u"=", u" == "},  {u"<", u" < "},   {u">", u" > "}};
+            Text op;
+            for (const auto& [sym, js] : kOps)
+              if (AcceptSym(sym)) op = js;
+            if (op.empty()) Expected(u"Comparison operator");
+            cond += u"(" + tmp + op + Concat().js + u")";
+            continue;
+          }
+          Expr lo = Expression();
+          if (AcceptWord(u"to")) {
+            Expr hi = Expression();
+            cond += u"(" + tmp + u" >= " + lo.js + u" && " + tmp + u" <= " + hi.js + u")";
+          } else {
+            cond += u"(" + tmp + u" == " + lo.js + u")";
+          }
+        } while (AcceptSym(u","));
+        Emit(c.line, Text(first ? u"if (" : u"else if (") + cond + u") {");
+        first = false;
+      }
+      Block([this] { return IsWord(u"case") || IsEnd(u"select"); });
+      Emit(LastLine(), u"}");
+    }
+    ExpectEnd(u"select");
+    Emit(LastLine(), u"}");
+  }
+
+  void ForStatement() {
+    const Token& t = Next();
+    Text label = Temp(u"L");
+    bool each = AcceptWord(u"each");
+    if (each) {
+      const Token& at = Peek();
+      Expr var = Designator(false);
+      if (!var.assignable) Fail(at, u"Variable required");
+      ExpectWord(u"in");
+      Expr items = Expression();
+      Text tmp = Temp(u"v");
+      Emit(t.line, label + u": for (const " + tmp + u" of $iter(" + items.js + u")) { " +
+                       Assign(var, tmp) + u";");
+    } else {
+      const Token& at = Peek();
+      Expr var = Designator(false);
+      if (!var.assignable) Fail(at, u"Variable required");
+      ExpectSym(u"=");
+      Expr from = Expression();
+      ExpectWord(u"to");
+      Expr to = Expression();
+      Text limit = Temp(u"f"), step = Temp(u"s");
+      Text step_js = u"1";
+      std::optional<double> step_value = 1;
+      if (AcceptWord(u"step")) {
+        Expr s = Expression();
+        step_js = s.js;
+        step_value = s.value;
+      }
+      Text test;
+      if (step_value)
+        test = var.js + (*step_value >= 0 ? u" <= " : u" >= ") + limit;
+      else
+        test = u"(" + step + u" >= 0 ? " + var.js + u" <= " + limit + u" : " + var.js + u" >= " +
+               limit + u")";
+      Emit(t.line, u"{ " + Assign(var, from.js) + u"; " + label + u": for (const " + limit +
+                       u" = " + to.js + u", " + step + u" = " + step_js + u"; " + test + u"; " +
+                       Assign(var, var.js + u" + " + step) + u") {");
+    }
+    loops_.push_back({u"for", label});
+    Block([this] { return IsWord(u"next"); });
+    ExpectWord(u"next");
+    if (IsName()) Next();
+    loops_.pop_back();
+    Emit(LastLine(), each ? u"}" : u"} }");
+  }
+
+  void DoStatement() {
+    const Token& t = Next();
+    Text label = Temp(u"L");
+    Text pre;
+    if (IsWord(u"while") || IsWord(u"until")) {
+      bool until = LowerAscii(Next().text) == u"until";
+      Expr cond = Expression();
+      pre = until ? u"!(" + cond.js + u")" : cond.js;
+    }
+    Emit(t.line, label + (pre.empty() ? u": do {" : u": while (" + pre + u") {"));
+    loops_.push_back({u"do", label});
+    Block([this] { return IsWord(u"loop"); });
+    const Token& loop = ExpectWord(u"loop");
+    loops_.pop_back();
+    Text post = u"true";
+    if (IsWord(u"while") || IsWord(u"until")) {
+      if (!pre.empty()) Fail(Peek(), u"Loop condition given twice");
+      bool until = LowerAscii(Next().text) == u"until";
+      Expr cond = Expression();
+      post = until ? u"!(" + cond.js + u")" : cond.js;
+    }
+    Emit(loop.line, pre.empty() ? u"} while (" + post + u");" : Text(u"}"));
+  }
+
+  void ExitStatement() {
+    const Token& t = Next();
+    bool is_continue = LowerAscii(t.text) == u"continue";
+    const Token& what = ExpectIdent();
+    Text w = LowerAscii(what.text);
+    if (!is_continue && (w == u"sub" || w == u"function")) {
+      if (routines_.empty() || routines_.back().is_function != (w == u"function"))
+        Fail(what, u"Exit " + what.text + u" outside of a " + what.text);
+      Emit(t.line, w == u"function" ? u"return $result;" : u"return;");
+      return;
+    }
+    for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
+      if (it->kind == w) {
+        Emit(t.line, Text(is_continue ? u"continue " : u"break ") + it->label + u";");
+        return;
+      }
+    }
+    Fail(what, t.text + u" " + what.text + u" outside of a loop");
+  }
+
+  void TryStatement() {
+    const Token& t = Next();
+    Emit(t.line, u"try {");
+    auto at_part = [this] { return IsWord(u"catch") || IsWord(u"finally") || IsEnd(u"try"); };
+    Block(at_part);
+    bool any = false;
+    if (IsWord(u"catch")) {
+      any = true;
+      const Token& c = Next();
+      Text e = Temp(u"e");
+      Text head = u"} catch (" + e + u") { " + e + u" = $exc(" + e + u");";
+      PushScope();
+      if (IsName()) {
+        const Token& name = Next();
+        TypeRef type = BasicType(u"exception");
+        Text cls = u"Exception";
+        if (AcceptWord(u"as")) cls = ExpectIdent().text;
+        Symbol& s = Declare(name, Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt});
+        if (LowerAscii(cls) != u"exception")
+          head += u" if (!$isexc(" + e + u", " + Quote(cls) + u")) throw " + e + u";";
+        head += u" let " + s.js + u" = " + e + u";";
+      }
+      Emit(c.line, head);
+      handlers_.push_back(e);
+      Block(at_part);
+      handlers_.pop_back();
+      PopScope();
+    }
+    if (IsWord(u"finally")) {
+      any = true;
+      Emit(Next().line, u"} finally {");
+      Block(at_part);
+    }
+    if (!any) Expected(u"'Catch'");
+    ExpectEnd(u"try");
+    Emit(LastLine(), u"}");
+  }
+
+  void SimpleStatement() {
+    const Token first = Peek();
+    Expr target = Designator(true);
+    static const std::pair<std::u16string_view, std::u16string_view> kCompound[] = {
+        {u"+=", u" + "}, {u"-=", u" - "}};
+    if (IsSym(u"=")) {
+      Next();
+      if (!target.assignable) Fail(first, u"Left side cannot be assigned to");
+      Emit(first.line, Assign(target, Expression().js) + u";");
+      return;
+    }
+    for (const auto& [sym, op] : kCompound) {
+      if (!IsSym(sym)) continue;
+      Next();
+      Emit(first.line, Assign(target, u"(" + target.js + Text(op) + Expression().js + u")") + u";");
+      return;
+    }
+    if (AcceptSym(u"&=")) {
+      Emit(first.line,
+           Assign(target, u"$cat(" + target.js + u", " + Expression().js + u")") + u";");
+      return;
+    }
+    if (target.is_call) {
+      Emit(first.line, target.js + u";");
+      return;
+    }
+    // A call without parentheses: "lg x, y".
+    std::vector<Expr> args;
+    if (!AtEnd() && !IsWord(u"else")) {
+      do args.push_back(Expression());
+      while (AcceptSym(u","));
+    }
+    Emit(first.line, Call(first, target, std::move(args)).js + u";");
+  }
+
+  Expr Call(const Token& name, const Expr& callee, std::vector<Expr> args) {
+    if (callee.js == name.text || Key(callee.js) == Key(name.text)) {
+      if (const Symbol* s = Lookup(name.text); s && s->kind == SymbolKind::kFunc)
+        return CallUser(name, *s, std::move(args));
+      if (auto host = HostVarParams(name.text)) return CallHost(name, *host, std::move(args));
+    }
+    return CallPlain(callee.js, args);
+  }
+
+  // --- expressions ----------------------------------------------------------
+
+  static Expr Make(Text js, TypeKind kind) {
+    Expr e;
+    e.js = std::move(js);
+    e.type = MakeType(kind);
+    return e;
+  }
+
+  std::vector<Expr> Arguments() {
+    std::vector<Expr> args;
+    ExpectSym(u"(");
+    if (!IsSym(u")")) {
+      do args.push_back(Expression());
+      while (AcceptSym(u","));
+    }
+    ExpectSym(u")");
+    return args;
+  }
+
+  Expr Expression() {
+    Expr left = OrExpr();
+    while (AcceptWord(u"xor")) {
+      Expr right = OrExpr();
+      left = Make(u"$xor(" + left.js + u", " + right.js + u")", TypeKind::kUnknown);
+    }
+    return left;
+  }
+
+  Expr Logic(const Expr& a, const Expr& b, bool is_and, bool short_circuit) {
+    if (short_circuit || (Is(a.type, TypeKind::kBool) && Is(b.type, TypeKind::kBool)))
+      return Make(u"(" + a.js + (is_and ? u" && " : u" || ") + b.js + u")", TypeKind::kBool);
+    return Make(Text(is_and ? u"$band(" : u"$bor(") + a.js + u", " + b.js + u")",
+                TypeKind::kUnknown);
+  }
+
+  Expr OrExpr() {
+    Expr left = AndExpr();
+    while (IsWord(u"or") || IsWord(u"orelse")) {
+      bool sc = LowerAscii(Next().text) == u"orelse";
+      left = Logic(left, AndExpr(), false, sc);
+    }
+    return left;
+  }
+
+  Expr AndExpr() {
+    Expr left = NotExpr();
+    while (IsWord(u"and") || IsWord(u"andalso")) {
+      bool sc = LowerAscii(Next().text) == u"andalso";
+      left = Logic(left, NotExpr(), true, sc);
+    }
+    return left;
+  }
+
+  Expr NotExpr() {
+    if (!AcceptWord(u"not")) return Comparison();
+    Expr e = NotExpr();
+    if (Is(e.type, TypeKind::kBool)) return Make(u"!" + e.js, TypeKind::kBool);
+    return Make(u"$not(" + e.js + u")", TypeKind::kUnknown);
+  }
+
+  Expr Comparison() {
+    Expr left = Concat();
+    static const std::pair<std::u16string_view, std::u16string_view> kOps[] = {
+        {u"<>", u" != "}, {u"<=", u" <= "}, {u">=", u" >= "},
+        {u"=", u" == "},  {u"<", u" < "},   {u">", u" > "}};
+    while (true) {
+      Text op;
+      for (const auto& [sym, js] : kOps)
+        if (op.empty() && AcceptSym(sym)) op = js;
+      if (op.empty() && AcceptWord(u"is")) op = u" === ";
+      if (op.empty()) return left;
+      Expr right = Concat();
+      left = Make(u"(" + left.js + op + right.js + u")", TypeKind::kBool);
+    }
+  }
+
+  Expr Concat() {
+    Expr left = Additive();
+    while (AcceptSym(u"&"))
+      left = Make(u"$cat(" + left.js + u", " + Additive().js + u")", TypeKind::kString);
+    return left;
+  }
+
+  static TypeKind Arith(const Expr& a, const Expr& b) {
+    if (Is(a.type, TypeKind::kInt) && Is(b.type, TypeKind::kInt)) return TypeKind::kInt;
+    if (IsNumber(a.type) && IsNumber(b.type)) return TypeKind::kFloat;
+    return TypeKind::kUnknown;
+  }
+
+  Expr Additive() {
+    Expr left = Modulo();
+    while (IsSym(u"+") || IsSym(u"-")) {
+      bool plus = Next().text == u"+";
+      Expr right = Modulo();
+      TypeKind kind = Arith(left, right);
+      if (plus && (IsText(left.type) || IsText(right.type))) kind = TypeKind::kString;
+      std::optional<double> v;
+      if (left.value && right.value)
+        v = plus ? *left.value + *right.value : *left.value - *right.value;
+      left = Make(u"(" + left.js + (plus ? u" + " : u" - ") + right.js + u")", kind);
+      left.value = v;
+    }
+    return left;
+  }
+
+  Expr Modulo() {
+    Expr left = IntDivision();
+    while (AcceptWord(u"mod")) {
+      Expr right = IntDivision();
+      left = Make(u"$mod(" + left.js + u", " + right.js + u")", Arith(left, right));
+    }
+    return left;
+  }
+
+  Expr IntDivision() {
+    Expr left = Multiplicative();
+    while (AcceptSym(u"\\"))
+      left = Make(u"$div(" + left.js + u", " + Multiplicative().js + u")", TypeKind::kInt);
+    return left;
+  }
+
+  Expr Multiplicative() {
+    Expr left = Negation();
+    while (IsSym(u"*") || IsSym(u"/")) {
+      bool times = Next().text == u"*";
+      Expr right = Negation();
+      left = Make(u"(" + left.js + (times ? u" * " : u" / ") + right.js + u")",
+                  times ? Arith(left, right) : TypeKind::kFloat);
+    }
+    return left;
+  }
+
+  Expr Negation() {
+    if (AcceptSym(u"-")) {
+      Expr e = Negation();
+      Expr out = Make(u"(-" + e.js + u")", e.type ? e.type->kind : TypeKind::kUnknown);
+      if (e.value) out.value = -*e.value;
+      return out;
+    }
+    if (AcceptSym(u"+")) return Negation();
+    Expr left = Primary();
+    while (AcceptSym(u"^"))
+      left = Make(u"$pow(" + left.js + u", " + Primary().js + u")", TypeKind::kFloat);
+    return left;
+  }
+
+  Expr Primary() {
+    const Token& t = Peek();
+    if (t.kind == TokenKind::kNumber) {
+      Next();
+      Expr e = Make(t.text, t.is_float ? TypeKind::kFloat : TypeKind::kInt);
+      e.value = std::stod(std::string(t.text.begin(), t.text.end()));
+      return e;
+    }
+    if (t.kind == TokenKind::kString) {
+      Next();
+      return Make(Quote(t.text), TypeKind::kString);
+    }
+    if (AcceptSym(u"(")) {
+      Expr e = Expression();
+      ExpectSym(u")");
+      return Make(u"(" + e.js + u")", e.type ? e.type->kind : TypeKind::kUnknown);
+    }
+    if (t.kind == TokenKind::kIdent) {
+      Text w = LowerAscii(t.text);
+      if (w == u"true" || w == u"false") {
+        Next();
+        return Make(w, TypeKind::kBool);
+      }
+      if (w == u"nothing" || w == u"null") {
+        Next();
+        return Make(u"null", TypeKind::kObject);
+      }
+      if (w == u"empty") {
+        Next();
+        return Make(u"undefined", TypeKind::kVariant);
+      }
+      if (w == u"new") {
+        Next();
+        const Token& cls = ExpectName();
+        std::vector<Expr> args = IsSym(u"(") ? Arguments() : std::vector<Expr>{};
+        return Make(u"$raise(" + Quote(cls.text) + u", " +
+                        (args.empty() ? Text(u"\"\"") : args[0].js) + u")",
+                    TypeKind::kException);
+      }
+      if (IsName()) return Designator(false);
+    }
+    Expected(u"Expression");
+  }
+
+  Expr Designator(bool statement) {
+    const Token t = ExpectName();
+    Text key = LowerAscii(t.text);
+    Expr e;
+    const Symbol* sym = Lookup(t.text);
+    if (!routines_.empty() && routines_.back().is_function && key == routines_.back().key &&
+        !IsSym(u"(")) {
+      e = NameExpr(*Lookup(u"$result"));
+    } else if (sym && sym->kind == SymbolKind::kFunc) {
+      if (statement && !IsSym(u"(")) {
+        e.js = sym->js;  // "Name a, b": the statement reads the arguments
+      } else {
+        e = CallUser(t, *sym, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
+      }
+    } else if (sym) {
+      e = NameExpr(*sym);
+      if (IsSym(u"(")) {
+        for (auto& index : Arguments()) e = Index(e, index);
+      }
+    } else if (const StdRoutine* r = FindBasicRoutine(t.text)) {
+      std::vector<Expr> args = IsSym(u"(") ? Arguments() : std::vector<Expr>{};
+      if (static_cast<int>(args.size()) < r->min_args) Fail(t, u"Not enough actual parameters");
+      if (static_cast<int>(args.size()) > r->max_args) Fail(t, u"Too many actual parameters");
+      e = CallPlain(r->js, args);
+      e.type = MakeType(r->result);
+    } else if (auto host = HostVarParams(t.text)) {
+      if (IsSym(u"(") || !statement) {
+        e = CallHost(t, *host, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
+      } else {
+        e.js = t.text;
+        e.type = MakeType(TypeKind::kUnknown);
+      }
+    } else {
+      e.js = t.text;
+      e.type = MakeType(TypeKind::kUnknown);
+      e.assignable = true;
+      if (IsSym(u"(")) e = CallPlain(t.text, Arguments());
+    }
+    while (AcceptSym(u".")) {
+      const Token& member = ExpectIdent();
+      Expr next;
+      next.js = e.js + u"." +
+                (Is(e.type, TypeKind::kException) && LowerAscii(member.text) == u"message"
+                     ? Text(u"Message")
+                     : member.text);
+      next.type = MakeType(TypeKind::kUnknown);
+      next.assignable = true;
+      e = next;
+      if (IsSym(u"(")) e = CallPlain(e.js, Arguments());
+    }
+    return e;
+  }
+
+  std::vector<Loop> loops_;
+  std::vector<Routine> routines_;
+  std::vector<Text> handlers_;
+};
+
+}  // namespace
+
+Translation TranslateBasic(TextView source, const HostSignatures& host) {
+  return BasicTranslator(source, host).Run();
+}
+
+}  // namespace leafcast::lang

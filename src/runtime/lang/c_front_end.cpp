@@ -1,0 +1,692 @@
+#include <set>
+
+#include "runtime/lang/front_ends.h"
+#include "runtime/lang/translator.h"
+
+namespace leafcast::lang {
+namespace {
+
+std::optional<TypeKind> CType(TextView name) {
+  static const std::map<Text, TypeKind> types = {{u"int", TypeKind::kInt},
+                                                 {u"long", TypeKind::kInt},
+                                                 {u"short", TypeKind::kInt},
+                                                 {u"byte", TypeKind::kInt},
+                                                 {u"unsigned", TypeKind::kInt},
+                                                 {u"double", TypeKind::kFloat},
+                                                 {u"float", TypeKind::kFloat},
+                                                 {u"bool", TypeKind::kBool},
+                                                 {u"string", TypeKind::kString},
+                                                 {u"char", TypeKind::kChar},
+                                                 {u"variant", TypeKind::kVariant},
+                                                 {u"void", TypeKind::kUnknown},
+                                                 {u"Exception", TypeKind::kException}};
+  auto it = types.find(Text(name));
+  if (it == types.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::set<Text>& Keywords() {
+  static const std::set<Text> words = {
+      u"if",    u"else",     u"while",  u"do",    u"for",   u"switch",  u"case",  u"default",
+      u"break", u"continue", u"return", u"try",   u"catch", u"finally", u"throw", u"true",
+      u"false", u"null",     u"NULL",   u"const", u"new",   u"delete"};
+  return words;
+}
+
+class CTranslator : public Translator {
+ public:
+  CTranslator(TextView source, const HostSignatures& host)
+      : Translator(source, Language::kC, host) {}
+
+ private:
+  bool IsType(int ahead = 0) const { return IsIdent(ahead) && CType(Peek(ahead).text).has_value(); }
+  bool IsName(int ahead = 0) const {
+    return IsIdent(ahead) && !Keywords().count(Peek(ahead).text) && !IsType(ahead);
+  }
+  const Token& ExpectName() {
+    if (!IsName()) Expected(u"Identifier");
+    return Next();
+  }
+  // "T name" or "T& name" or "T name(" where T is a type word or a class name.
+  bool AtDeclaration() const {
+    int i = IsWord(u"const") ? 1 : 0;
+    if (!IsIdent(i) || Keywords().count(Peek(i).text)) return false;
+    int j = i + 1;
+    if (IsSym(u"&", j) || IsSym(u"*", j)) ++j;
+    return IsName(j) && (IsType(i) || IsName(i));
+  }
+
+  void Parse() override {
+    DeclareAhead();
+    while (Peek().kind != TokenKind::kEof) Statement(true);
+  }
+
+  // Functions may be called above their definition.
+  void DeclareAhead() {
+    int depth = 0;
+    for (int i = 0; Peek(i).kind != TokenKind::kEof; ++i) {
+      if (IsSym(u"{", i)) ++depth;
+      if (IsSym(u"}", i)) --depth;
+      if (depth != 0 || !IsIdent(i) || !(IsType(i) || IsName(i))) continue;
+      int j = i + 1;
+      if (IsSym(u"&", j) || IsSym(u"*", j)) ++j;
+      if (!IsName(j) || !IsSym(u"(", j + 1)) continue;
+      auto sig = std::make_shared<FuncSig>();
+      sig->is_function = !IsWord(u"void", i);
+      auto kind = CType(Peek(i).text);
+      sig->result = MakeType(kind ? *kind : TypeKind::kObject);
+      bool by_ref = false, optional = false, any = false;
+      int k = j + 2;
+      for (; Peek(k).kind != TokenKind::kEof && !IsSym(u"{", k) && !IsSym(u";", k); ++k) {
+        bool close = IsSym(u")", k);
+        if (IsSym(u",", k) || close) {
+          if (any && !(IsWord(u"void", k - 1) && IsSym(u"(", k - 2))) {
+            sig->by_ref.push_back(by_ref);
+            if (!optional) sig->required = sig->by_ref.size();
+          }
+          by_ref = optional = any = false;
+          if (close) break;
+          continue;
+        }
+        any = true;
+        if (IsSym(u"&", k)) by_ref = true;
+        if (IsSym(u"=", k)) optional = true;
+      }
+      if (!IsSym(u"{", k + 1)) continue;
+      Declare(Peek(j), Symbol{SymbolKind::kFunc, u"", sig->result, sig, std::nullopt});
+    }
+  }
+
+  TypeRef ParseTypeName() {
+    AcceptWord(u"const");
+    const Token& t = ExpectIdent();
+    auto kind = CType(t.text);
+    return MakeType(kind ? *kind : TypeKind::kObject);
+  }
+
+  // After the type: one or more declarators.
+  Text Declarators(const TypeRef& base, bool is_const) {
+    Text js;
+    do {
+      AcceptSym(u"*");
+      const Token& name = ExpectName();
+      TypeRef type = base;
+      std::vector<std::optional<int>> dims;
+      while (AcceptSym(u"[")) {
+        if (IsSym(u"]")) {
+          dims.push_back(std::nullopt);
+        } else {
+          const Token& at = Peek();
+          Expr n = Conditional();
+          if (!n.value || *n.value < 1) Fail(at, u"Constant array size expected");
+          dims.push_back(static_cast<int>(*n.value));
+        }
+        ExpectSym(u"]");
+      }
+      for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
+        auto t = std::make_shared<Type>();
+        t->kind = *it ? TypeKind::kArray : TypeKind::kDynArray;
+        t->high = *it ? **it - 1 : -1;
+        t->elem = type;
+        type = t;
+      }
+      Text init = DefaultValue(type);
+      if (AcceptSym(u"=")) init = Initializer();
+      Symbol& s = Declare(name, Symbol{is_const ? SymbolKind::kConst : SymbolKind::kVar, u"", type,
+                                       nullptr, std::nullopt});
+      js += Text(js.empty() ? u"var " : u", ") + s.js + u" = " + init;
+    } while (AcceptSym(u","));
+    return js;
+  }
+
+  Text Initializer() {
+    if (AcceptSym(u"{")) {
+      Text items;
+      while (!IsSym(u"}")) {
+        if (!items.empty()) items += u", ";
+        items += Initializer();
+        if (!AcceptSym(u",")) break;
+      }
+      ExpectSym(u"}");
+      return u"[" + items + u"]";
+    }
+    return Assignment().js;
+  }
+
+  void FunctionDefinition(const Token& first) {
+    const Token& name = ExpectName();
+    const Symbol* fn = Lookup(name.text);
+    Text head = u"function " + (fn ? fn->js : JsName(name.text)) + u"(";
+    ExpectSym(u"(");
+    PushScope();
+    int n = 0;
+    if (IsWord(u"void") && IsSym(u")", 1)) Next();
+    while (!IsSym(u")")) {
+      TypeRef type = ParseTypeName();
+      bool by_ref = AcceptSym(u"&");
+      AcceptSym(u"*");
+      const Token& p = ExpectName();
+      if (AcceptSym(u"[")) {
+        ExpectSym(u"]");
+        auto t = std::make_shared<Type>();
+        t->kind = TypeKind::kDynArray;
+        t->elem = type;
+        type = t;
+      }
+      Symbol& s = Declare(p, Symbol{by_ref ? SymbolKind::kRef : SymbolKind::kVar, u"", type,
+                                    nullptr, std::nullopt});
+      head += Text(n++ ? u", " : u"") + s.js;
+      if (AcceptSym(u"=")) head += u" = " + Conditional().js;
+      if (!AcceptSym(u",")) break;
+    }
+    ExpectSym(u")");
+    if (!IsSym(u"{")) Expected(u"'{'");
+    Next();
+    Emit(first.line, head + u") {");
+    ++functions_;
+    while (!IsSym(u"}")) {
+      if (Peek().kind == TokenKind::kEof) Expected(u"'}'");
+      Statement(false);
+    }
+    --functions_;
+    PopScope();
+    Emit(Next().line, u"}");
+  }
+
+  void Statement(bool top) {
+    const Token t = Peek();
+    if (t.kind == TokenKind::kInclude) {
+      Next();
+      EmitInclude(t.line, t.text);
+      return;
+    }
+    if (AcceptSym(u";")) return;
+    if (IsSym(u"{")) {
+      Next();
+      Emit(t.line, u"{");
+      PushScope();
+      while (!IsSym(u"}")) {
+        if (Peek().kind == TokenKind::kEof) Expected(u"'}'");
+        Statement(false);
+      }
+      PopScope();
+      Emit(Next().line, u"}");
+      return;
+    }
+    if (AtDeclaration()) {
+      bool is_const = AcceptWord(u"const");
+      TypeRef type = ParseTypeName();
+      AcceptSym(u"&");
+      if (IsName() && IsSym(u"(", 1)) {
+        if (!top) Fail(Peek(), u"Nested function definitions are not allowed");
+        FunctionDefinition(t);
+        return;
+      }
+      Text js = Declarators(type, is_const);
+      ExpectSym(u";");
+      Emit(t.line, js + u";");
+      return;
+    }
+    if (t.kind == TokenKind::kIdent) {
+      const Text& w = t.text;
+      if (w == u"if") return IfStatement();
+      if (w == u"while") {
+        Next();
+        Expr cond = ParenCondition();
+        Emit(t.line, u"while (" + cond.js + u") {");
+        Body();
+        Emit(LastLine(), u"}");
+        return;
+      }
+      if (w == u"do") {
+        Next();
+        Emit(t.line, u"do {");
+        Body();
+        const Token& wh = ExpectWord(u"while");
+        Expr cond = ParenCondition();
+        ExpectSym(u";");
+        Emit(wh.line, u"} while (" + cond.js + u");");
+        return;
+      }
+      if (w == u"for") return ForStatement();
+      if (w == u"switch") return SwitchStatement();
+      if (w == u"break" || w == u"continue") {
+        Next();
+        ExpectSym(u";");
+        Emit(t.line, w + u";");
+        return;
+      }
+      if (w == u"return") {
+        Next();
+        if (!functions_) Fail(t, u"return outside a function");
+        Text js = u"return";
+        if (!IsSym(u";")) js += u" " + Expression().js;
+        ExpectSym(u";");
+        Emit(t.line, js + u";");
+        return;
+      }
+      if (w == u"try") return TryStatement();
+      if (w == u"throw") {
+        Next();
+        if (AcceptSym(u";")) {
+          if (handlers_.empty()) Fail(t, u"throw without an exception outside catch");
+          Emit(t.line, u"throw " + handlers_.back() + u";");
+          return;
+        }
+        Expr value = Expression();
+        ExpectSym(u";");
+        Emit(t.line, u"throw $exc(" + value.js + u");");
+        return;
+      }
+      if (w == u"case" || w == u"default") Fail(t, u"case outside switch");
+    }
+    Expr e = Expression();
+    ExpectSym(u";");
+    Emit(t.line, e.js + u";");
+  }
+
+  Expr ParenCondition() {
+    ExpectSym(u"(");
+    Expr e = Expression();
+    ExpectSym(u")");
+    return e;
+  }
+
+  void Body() {
+    PushScope();
+    Statement(false);
+    PopScope();
+  }
+
+  void IfStatement() {
+    const Token& t = Next();
+    Expr cond = ParenCondition();
+    Emit(t.line, u"if (" + cond.js + u") {");
+    Body();
+    if (IsWord(u"else")) {
+      Emit(Next().line, u"} else {");
+      Body();
+    }
+    Emit(LastLine(), u"}");
+  }
+
+  void ForStatement() {
+    const Token& t = Next();
+    ExpectSym(u"(");
+    PushScope();
+    Text init;
+    if (AtDeclaration()) {
+      bool is_const = AcceptWord(u"const");
+      TypeRef type = ParseTypeName();
+      init = Declarators(type, is_const);
+    } else if (!IsSym(u";")) {
+      init = Expression().js;
+    }
+    ExpectSym(u";");
+    Text cond = IsSym(u";") ? Text() : Expression().js;
+    ExpectSym(u";");
+    Text step = IsSym(u")") ? Text() : Expression().js;
+    ExpectSym(u")");
+    Emit(t.line, u"for (" + init + u"; " + cond + u"; " + step + u") {");
+    Body();
+    PopScope();
+    Emit(LastLine(), u"}");
+  }
+
+  void SwitchStatement() {
+    const Token& t = Next();
+    Expr value = ParenCondition();
+    ExpectSym(u"{");
+    Emit(t.line, u"switch (" + value.js + u") {");
+    PushScope();
+    while (!IsSym(u"}")) {
+      const Token& c = Peek();
+      if (AcceptWord(u"case")) {
+        Expr label = Conditional();
+        ExpectSym(u":");
+        Emit(c.line, u"case " + label.js + u":");
+      } else if (AcceptWord(u"default")) {
+        ExpectSym(u":");
+        Emit(c.line, u"default:");
+      } else if (c.kind == TokenKind::kEof) {
+        Expected(u"'}'");
+      } else {
+        Statement(false);
+      }
+    }
+    PopScope();
+    Emit(Next().line, u"}");
+  }
+
+  void TryStatement() {
+    const Token& t = Next();
+    if (!IsSym(u"{")) Expected(u"'{'");
+    Emit(t.line, u"try");
+    Statement(false);
+    bool any = false;
+    if (IsWord(u"catch")) {
+      any = true;
+      const Token& c = Next();
+      Text e = Temp(u"e");
+      Text head = u"catch (" + e + u") { " + e + u" = $exc(" + e + u");";
+      PushScope();
+      if (AcceptSym(u"(")) {
+        if (IsSym(u".") && IsSym(u".", 1) && IsSym(u".", 2)) {
+          Next();
+          Next();
+          Next();
+        } else {
+          Text cls = u"Exception";
+          if (IsIdent() && IsIdent(1)) cls = Next().text;
+          const Token& name = ExpectName();
+          TypeRef type = MakeType(TypeKind::kException);
+          Symbol& s = Declare(name, Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt});
+          if (cls != u"Exception")
+            head += u" if (!$isexc(" + e + u", " + Quote(cls) + u")) throw " + e + u";";
+          head += u" let " + s.js + u" = " + e + u";";
+        }
+        ExpectSym(u")");
+      }
+      if (!IsSym(u"{")) Expected(u"'{'");
+      Emit(c.line, head);
+      handlers_.push_back(e);
+      Statement(false);
+      handlers_.pop_back();
+      PopScope();
+      Emit(LastLine(), u"}");
+    }
+    if (IsWord(u"finally")) {
+      any = true;
+      Emit(Next().line, u"finally");
+      if (!IsSym(u"{")) Expected(u"'{'");
+      Statement(false);
+    }
+    if (!any) Expected(u"'catch'");
+  }
+
+  // --- expressions ----------------------------------------------------------
+
+  static Expr Make(Text js, TypeKind kind) {
+    Expr e;
+    e.js = std::move(js);
+    e.type = MakeType(kind);
+    return e;
+  }
+
+  static TypeKind Arith(const Expr& a, const Expr& b) {
+    if (Is(a.type, TypeKind::kInt) && Is(b.type, TypeKind::kInt)) return TypeKind::kInt;
+    if (IsNumber(a.type) && IsNumber(b.type)) return TypeKind::kFloat;
+    return TypeKind::kUnknown;
+  }
+
+  std::vector<Expr> Arguments() {
+    std::vector<Expr> args;
+    ExpectSym(u"(");
+    if (!IsSym(u")")) {
+      do args.push_back(Assignment());
+      while (AcceptSym(u","));
+    }
+    ExpectSym(u")");
+    return args;
+  }
+
+  Expr Expression() {
+    Expr e = Assignment();
+    while (AcceptSym(u",")) {
+      Expr next = Assignment();
+      e = Make(u"(" + e.js + u", " + next.js + u")",
+               next.type ? next.type->kind : TypeKind::kUnknown);
+    }
+    return e;
+  }
+
+  Expr Assignment() {
+    const Token& at = Peek();
+    Expr left = Conditional();
+    static const std::u16string_view kOps[] = {u"=",  u"+=", u"-=", u"*=",  u"/=", u"%=",
+                                               u"&=", u"|=", u"^=", u"<<=", u">>="};
+    for (auto op : kOps) {
+      if (!IsSym(op)) continue;
+      Next();
+      if (!left.assignable) Fail(at, u"Left side cannot be assigned to");
+      Expr right = Assignment();
+      Text value = right.js;
+      if (op != u"=") {
+        Text bin(op.substr(0, op.size() - 1));
+        Expr l = left, r = right;
+        value = Binary(bin, l, r).js;
+      } else if (Is(left.type, TypeKind::kArray)) {
+        value = u"$copy(" + value + u")";
+      }
+      return Make(u"(" + Assign(left, value) + u")",
+                  left.type ? left.type->kind : TypeKind::kUnknown);
+    }
+    return left;
+  }
+
+  Expr Binary(TextView op, const Expr& a, const Expr& b) {
+    if (op == u"/" && Is(a.type, TypeKind::kInt) && Is(b.type, TypeKind::kInt))
+      return Make(u"$div(" + a.js + u", " + b.js + u")", TypeKind::kInt);
+    if (op == u"%") return Make(u"$mod(" + a.js + u", " + b.js + u")", Arith(a, b));
+    TypeKind kind = Arith(a, b);
+    if (op == u"/") kind = TypeKind::kFloat;
+    if (op == u"+" && (IsText(a.type) || IsText(b.type))) kind = TypeKind::kString;
+    if (op == u"&" || op == u"|" || op == u"^" || op == u"<<" || op == u">>") kind = TypeKind::kInt;
+    Expr e = Make(u"(" + a.js + u" " + Text(op) + u" " + b.js + u")", kind);
+    if (a.value && b.value) {
+      if (op == u"+") e.value = *a.value + *b.value;
+      if (op == u"-") e.value = *a.value - *b.value;
+      if (op == u"*") e.value = *a.value * *b.value;
+    }
+    return e;
+  }
+
+  Expr Conditional() {
+    Expr cond = Binary(0);
+    if (!AcceptSym(u"?")) return cond;
+    Expr a = Assignment();
+    ExpectSym(u":");
+    Expr b = Conditional();
+    return Make(u"(" + cond.js + u" ? " + a.js + u" : " + b.js + u")", TypeKind::kUnknown);
+  }
+
+  // Binary operators by precedence level, loosest first.
+  Expr Binary(int level) {
+    static const std::vector<std::vector<std::u16string_view>> kLevels = {
+        {u"||"},
+        {u"&&"},
+        {u"|"},
+        {u"^"},
+        {u"&"},
+        {u"==", u"!="},
+        {u"<", u">", u"<=", u">="},
+        {u"<<", u">>"},
+        {u"+", u"-"},
+        {u"*", u"/", u"%"}};
+    if (level >= static_cast<int>(kLevels.size())) return Unary();
+    Expr left = Binary(level + 1);
+    while (true) {
+      std::u16string_view op;
+      for (auto candidate : kLevels[level])
+        if (IsSym(candidate)) op = candidate;
+      if (op.empty()) return left;
+      Next();
+      Expr right = Binary(level + 1);
+      if (level <= 1) {
+        left = Make(u"(" + left.js + u" " + Text(op) + u" " + right.js + u")", TypeKind::kBool);
+      } else if (level == 5 || level == 6) {
+        left = Make(u"(" + left.js + u" " + Text(op) + u" " + right.js + u")", TypeKind::kBool);
+      } else {
+        left = Binary(op, left, right);
+      }
+    }
+  }
+
+  Expr Unary() {
+    const Token& t = Peek();
+    if (AcceptSym(u"!")) return Make(u"!" + Unary().js, TypeKind::kBool);
+    if (AcceptSym(u"~")) return Make(u"~" + Unary().js, TypeKind::kInt);
+    if (AcceptSym(u"-")) {
+      Expr e = Unary();
+      Expr out = Make(u"(-" + e.js + u")", e.type ? e.type->kind : TypeKind::kUnknown);
+      if (e.value) out.value = -*e.value;
+      return out;
+    }
+    if (AcceptSym(u"+")) return Unary();
+    if (IsSym(u"++") || IsSym(u"--")) {
+      bool inc = Next().text == u"++";
+      Expr e = Unary();
+      if (!e.assignable) Fail(t, u"Variable required");
+      if (e.base)
+        return Make(u"(" + Assign(e, e.js + (inc ? u" + 1" : u" - 1")) + u")", TypeKind::kUnknown);
+      return Make(Text(inc ? u"++" : u"--") + e.js, e.type ? e.type->kind : TypeKind::kUnknown);
+    }
+    if (IsSym(u"(") && IsType(1) && IsSym(u")", 2)) {
+      Next();
+      TypeKind kind = *CType(Next().text);
+      Next();
+      return Cast(kind, Unary());
+    }
+    return Postfix();
+  }
+
+  static Expr Cast(TypeKind kind, const Expr& arg) {
+    switch (kind) {
+      case TypeKind::kInt:
+        return Make(u"$toint(" + arg.js + u")", kind);
+      case TypeKind::kFloat:
+        return Make(u"$tofloat(" + arg.js + u")", kind);
+      case TypeKind::kString:
+        return Make(u"$tostr(" + arg.js + u")", kind);
+      case TypeKind::kBool:
+        return Make(u"$tobool(" + arg.js + u")", kind);
+      case TypeKind::kChar:
+        return Make(IsNumber(arg.type) ? u"$Chr(" + arg.js + u")" : arg.js, kind);
+      default: {
+        Expr e = arg;
+        e.assignable = false;
+        return e;
+      }
+    }
+  }
+
+  Expr Postfix() {
+    Expr e = Primary();
+    while (true) {
+      if (AcceptSym(u".") || AcceptSym(u"->")) {
+        const Token& member = ExpectIdent();
+        Expr next;
+        next.js = e.js + u"." +
+                  (Is(e.type, TypeKind::kException) && member.text == u"message" ? Text(u"Message")
+                                                                                 : member.text);
+        next.type = MakeType(TypeKind::kUnknown);
+        next.assignable = true;
+        e = next;
+        if (IsSym(u"(")) e = CallPlain(e.js, Arguments());
+      } else if (AcceptSym(u"[")) {
+        e = Index(e, Expression());
+        ExpectSym(u"]");
+      } else if (IsSym(u"(")) {
+        e = CallPlain(e.js, Arguments());
+      } else if (IsSym(u"++") || IsSym(u"--")) {
+        const Token& op = Next();
+        if (!e.assignable) Fail(op, u"Variable required");
+        if (e.base) {
+          Text tmp = Temp(u"p");
+          e = Make(u"((" + tmp + u") => (" +
+                       Assign(e, tmp + (op.text == u"++" ? u" + 1" : u" - 1")) + u", " + tmp +
+                       u"))(" + e.js + u")",
+                   TypeKind::kUnknown);
+        } else {
+          e = Make(e.js + op.text, e.type ? e.type->kind : TypeKind::kUnknown);
+        }
+      } else {
+        return e;
+      }
+    }
+  }
+
+  Expr Primary() {
+    const Token t = Peek();
+    if (t.kind == TokenKind::kNumber) {
+      Next();
+      Expr e = Make(t.text, t.is_float ? TypeKind::kFloat : TypeKind::kInt);
+      e.value = std::stod(std::string(t.text.begin(), t.text.end()));
+      return e;
+    }
+    if (t.kind == TokenKind::kString) {
+      Next();
+      return Make(Quote(t.text), t.text.size() == 1 ? TypeKind::kChar : TypeKind::kString);
+    }
+    if (AcceptSym(u"(")) {
+      Expr e = Expression();
+      ExpectSym(u")");
+      return Make(u"(" + e.js + u")", e.type ? e.type->kind : TypeKind::kUnknown);
+    }
+    if (AcceptSym(u"[")) {
+      Text items;
+      while (!IsSym(u"]")) {
+        if (!items.empty()) items += u", ";
+        items += Assignment().js;
+        if (!AcceptSym(u",")) break;
+      }
+      ExpectSym(u"]");
+      return Make(u"[" + items + u"]", TypeKind::kDynArray);
+    }
+    if (t.kind != TokenKind::kIdent) Expected(u"Expression");
+    if (t.text == u"true" || t.text == u"false") {
+      Next();
+      return Make(t.text, TypeKind::kBool);
+    }
+    if (t.text == u"null" || t.text == u"NULL") {
+      Next();
+      return Make(u"null", TypeKind::kObject);
+    }
+    if (IsType() && IsSym(u"(", 1)) {
+      TypeKind kind = *CType(Next().text);
+      std::vector<Expr> args = Arguments();
+      if (args.size() != 1) Fail(t, u"Invalid typecast");
+      return Cast(kind, args[0]);
+    }
+    if (!IsName()) Expected(u"Expression");
+    Next();
+    if (const Symbol* sym = Lookup(t.text)) {
+      if (sym->kind == SymbolKind::kFunc) {
+        if (!IsSym(u"(")) return Make(sym->js, TypeKind::kObject);
+        return CallUser(t, *sym, Arguments());
+      }
+      return NameExpr(*sym);
+    }
+    if (FindPascalRoutine(t.text) || IsVarRoutine(t.text)) {
+      if (!IsSym(u"(")) Expected(u"'('");
+      return *PascalRoutine(t, Arguments());
+    }
+    if (auto host = HostVarParams(t.text)) {
+      if (!IsSym(u"(")) {
+        Expr e = Make(t.text, TypeKind::kObject);
+        return e;
+      }
+      return CallHost(t, *host, Arguments());
+    }
+    Expr e = Make(t.text, TypeKind::kUnknown);
+    e.assignable = true;
+    return e;
+  }
+
+  static bool IsVarRoutine(TextView name) {
+    Text lower = LowerAscii(name);
+    return lower == u"inc" || lower == u"dec" || lower == u"delete" || lower == u"insert" ||
+           lower == u"setlength";
+  }
+
+  int functions_ = 0;
+  std::vector<Text> handlers_;
+};
+
+}  // namespace
+
+Translation TranslateC(TextView source, const HostSignatures& host) {
+  return CTranslator(source, host).Run();
+}
+
+}  // namespace leafcast::lang

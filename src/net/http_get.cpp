@@ -1,0 +1,451 @@
+#include "net/http_get.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <mutex>
+
+namespace leafcast {
+namespace {
+
+constexpr char16_t kDefaultAccept[] =
+    u"image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    u"application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, "
+    u"application/x-ms-application, application/x-ms-xbap, application/vnd.ms-xpsdocument, "
+    u"application/xaml+xml, */*";
+constexpr int kDefaultTimeoutMs = 30000;
+constexpr long kReceiveBufferSize = 256 * 1024;
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Headers travel as ASCII; what has no ASCII form becomes "?".
+std::string Ascii(TextView text) { return Encode(text, kCodePageAscii); }
+
+bool IsRedirect(int code) { return code >= 300 && code < 400 && code != 304; }
+
+}  // namespace
+
+// Everything curl needs across requests: the easy handle (with its cookie
+// store), the multi handle (connection cache, wake-up) and the abort flag.
+struct THttpGet::Handles {
+  std::unique_ptr<CURL, EasyDeleter> easy;
+  std::unique_ptr<CURLM, MultiDeleter> multi;
+  std::atomic<bool> abort{false};
+  THttpGet* owner = nullptr;
+  // Set while a request runs, so that a socket closed then can report an
+  // exception of a handler; cleared for destruction so no handler runs.
+  Transfer* transfer = nullptr;
+  bool notify = true;
+
+  static int OnCloseSocket(void* user, curl_socket_t socket);
+};
+
+// One request-response exchange (one hop of a redirect chain).
+class THttpGet::Transfer {
+ public:
+  Transfer(THttpGet& owner, HttpMethod method, std::string_view source, const Sink& sink)
+      : owner_(owner), method_(method), source_(source), sink_(sink) {}
+
+  THttpGet& owner_;
+  HttpMethod method_;
+  std::string_view source_;
+  const Sink& sink_;
+  char error_buffer_[CURL_ERROR_SIZE] = {};
+  std::exception_ptr error_;
+  bool new_connection_ = false;
+  bool connected_ = false;
+  bool deliver_body_ = false;
+  bool read_work_begun_ = false;
+  bool write_work_begun_ = false;
+  bool write_work_ended_ = false;
+  bool aborted_ = false;
+  bool timed_out_ = false;
+  int64_t received_ = 0;
+  int64_t sent_ = 0;
+  int64_t last_activity_ms_ = 0;
+
+  bool AbortRequested() const {
+    return owner_.handles_->abort.load() || (owner_.cancel_check_ && owner_.cancel_check_());
+  }
+
+  // Runs a handler; an exception is kept for the caller and aborts the transfer.
+  template <typename F>
+  bool Guard(F&& f) {
+    try {
+      f();
+      return true;
+    } catch (...) {
+      if (!error_) error_ = std::current_exception();
+      return false;
+    }
+  }
+
+  void EndUpload() {
+    if (write_work_begun_ && !write_work_ended_) {
+      write_work_ended_ = true;
+      if (owner_.OnWorkEnd) Guard([&] { owner_.OnWorkEnd(owner_, WorkMode::kWrite); });
+    }
+  }
+
+  void EndDownload() {
+    if (read_work_begun_) {
+      read_work_begun_ = false;
+      if (owner_.OnWorkEnd) Guard([&] { owner_.OnWorkEnd(owner_, WorkMode::kRead); });
+    }
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    t.last_activity_ms_ = NowMs();
+    HttpResponse& response = t.owner_.response_;
+    if (line.substr(0, 5) == "HTTP/") {
+      response.BeginStatus(line);
+      t.deliver_body_ = false;
+      return n;
+    }
+    if (!line.empty()) {
+      response.AddHeaderLine(line);
+      return n;
+    }
+    const int code = response.ResponseCode;
+    if (code >= 100 && code < 200) return n;
+    response.ParseFields();
+    t.EndUpload();
+    t.deliver_body_ = code >= 200 && code < 300 && t.method_ != HttpMethod::kHead;
+    if (t.deliver_body_) {
+      t.read_work_begun_ = true;
+      if (t.owner_.OnWorkBegin && !t.Guard([&] {
+            t.owner_.OnWorkBegin(t.owner_, WorkMode::kRead, response.ContentLength);
+          })) {
+        return 0;
+      }
+    }
+    return t.AbortRequested() || t.error_ ? 0 : n;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t.last_activity_ms_ = NowMs();
+    if (!t.deliver_body_) return n;
+    if (t.AbortRequested()) return 0;
+    if (!t.Guard([&] { t.sink_(std::string_view(data, n)); })) return 0;
+    t.received_ += static_cast<int64_t>(n);
+    if (t.owner_.OnWork &&
+        !t.Guard([&] { t.owner_.OnWork(t.owner_, WorkMode::kRead, t.received_); })) {
+      return 0;
+    }
+    return t.AbortRequested() ? 0 : n;
+  }
+
+  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.write_work_begun_ && !t.write_work_ended_ && ulnow > t.sent_) {
+      t.sent_ = ulnow;
+      t.last_activity_ms_ = NowMs();
+      if (t.owner_.OnWork &&
+          !t.Guard([&] { t.owner_.OnWork(t.owner_, WorkMode::kWrite, t.sent_); })) {
+        return 1;
+      }
+      if (t.sent_ >= static_cast<int64_t>(t.source_.size())) t.EndUpload();
+    }
+    return t.AbortRequested() || t.error_ ? 1 : 0;
+  }
+
+  static int OnPrerequest(void* user, char*, char*, int, int) {
+    auto& t = *static_cast<Transfer*>(user);
+    t.connected_ = true;
+    t.last_activity_ms_ = NowMs();
+    if (t.new_connection_ && t.owner_.OnConnected) {
+      t.Guard([&] { t.owner_.OnConnected(t.owner_); });
+    }
+    t.new_connection_ = false;
+    if (t.method_ == HttpMethod::kPost && !t.source_.empty()) {
+      t.write_work_begun_ = true;
+      if (t.owner_.OnWorkBegin) {
+        const auto size = static_cast<int64_t>(t.source_.size());
+        t.Guard([&] { t.owner_.OnWorkBegin(t.owner_, WorkMode::kWrite, size); });
+      }
+    }
+    return t.AbortRequested() || t.error_ ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+  }
+
+  static int OnSocketOption(void* user, curl_socket_t, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Transfer*>(user)->new_connection_ = true;
+    return CURL_SOCKOPT_OK;
+  }
+};
+
+int THttpGet::Handles::OnCloseSocket(void* user, curl_socket_t socket) {
+  auto& handles = *static_cast<Handles*>(user);
+  const int result = close(socket);
+  THttpGet& owner = *handles.owner;
+  if (handles.notify && owner.OnDisconnected) {
+    if (handles.transfer != nullptr) {
+      handles.transfer->Guard([&] { owner.OnDisconnected(owner); });
+    } else {
+      try {
+        owner.OnDisconnected(owner);
+      } catch (...) {
+        // Outside a request there is no caller to hand the error to.
+      }
+    }
+  }
+  return result;
+}
+
+THttpGet::THttpGet() : handles_(std::make_unique<Handles>()) {
+  GlobalInit();
+  handles_->owner = this;
+  handles_->easy.reset(curl_easy_init());
+  handles_->multi.reset(curl_multi_init());
+  if (!handles_->easy || !handles_->multi) throw HttpError(-1, "Cannot create an HTTP handle.");
+  CURL* easy = handles_->easy.get();
+  // An empty cookie file turns on the in-memory cookie store of this handle.
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+  curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Handles::OnCloseSocket);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, handles_.get());
+  DoInit();
+}
+
+THttpGet::~THttpGet() {
+  handles_->notify = false;
+  handles_->multi.reset();
+  handles_->easy.reset();
+}
+
+void THttpGet::DoInit() {
+  handle_redirects_ = true;
+  redirect_maximum_ = 15;
+  protocol_version_ = HttpVersion::k1_1;
+  request_.Connection = u"Keep-Alive";
+  request_.Accept = kDefaultAccept;
+  request_.AcceptEncoding = u"gzip";
+  request_.AcceptLanguage = u"zh-cn";
+  request_.CacheControl = u"no-cache";
+  request_.UserAgent = kDefaultUserAgent;
+  connect_timeout_ms_ = kDefaultTimeoutMs;
+  read_timeout_ms_ = kDefaultTimeoutMs;
+}
+
+void THttpGet::SetProxy(bool use, TextView address, TextView user, TextView password) {
+  ApplyProxySetting(proxy_, use, address, user, password);
+}
+
+void THttpGet::LoadProxy() { SetProxy(true, u"", u"", u""); }
+
+void THttpGet::Disconnect() {
+  handles_->abort = true;
+  curl_multi_wakeup(handles_->multi.get());
+}
+
+void THttpGet::Get(TextView url, Bytes& body) {
+  Perform(HttpMethod::kGet, url, {}, [&](std::string_view data) { body.append(data); });
+}
+
+namespace {
+
+void WriteToStream(std::ostream& out, std::string_view data) {
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  if (!out) throw HttpError(-1, "Cannot write the response body.");
+}
+
+}  // namespace
+
+void THttpGet::Get(TextView url, std::ostream& body) {
+  Perform(HttpMethod::kGet, url, {}, [&](std::string_view data) { WriteToStream(body, data); });
+}
+
+void THttpGet::Post(TextView url, std::string_view source, Bytes& body) {
+  Perform(HttpMethod::kPost, url, source, [&](std::string_view data) { body.append(data); });
+}
+
+void THttpGet::Post(TextView url, std::string_view source, std::ostream& body) {
+  Perform(HttpMethod::kPost, url, source,
+          [&](std::string_view data) { WriteToStream(body, data); });
+}
+
+void THttpGet::Head(TextView url) {
+  Perform(HttpMethod::kHead, url, {}, [](std::string_view) {});
+}
+
+void THttpGet::Perform(HttpMethod method, TextView url, std::string_view source, const Sink& sink) {
+  handles_->abort = false;
+  response_.Clear();
+  CURL* easy = handles_->easy.get();
+  CURLM* multi = handles_->multi.get();
+  Text target(url);
+  int redirects = 0;
+  while (true) {
+    Transfer t(*this, method, source, sink);
+    SlistPtr headers;
+    auto add_header = [&](const std::string& line) {
+      curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+      if (next == nullptr) throw HttpError(-1, "Out of memory.");
+      headers.release();
+      headers.reset(next);
+    };
+    for (const Text& line : request_.HeaderLines()) {
+      std::string ascii = Ascii(line);
+      // "Name:" alone would make curl drop the header; "Name;" sends it empty.
+      if (!ascii.empty() && ascii.back() == ':') ascii.back() = ';';
+      add_header(ascii);
+    }
+    // Keep curl from adding headers of its own.
+    if (request_.Accept.empty()) add_header("Accept:");
+    if (request_.ContentType.empty()) add_header("Content-Type:");
+    add_header("Expect:");
+
+    const std::string ascii_url = Ascii(target);
+    curl_easy_setopt(easy, CURLOPT_URL, ascii_url.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer_);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(
+        easy, CURLOPT_HTTP_VERSION,
+        protocol_version_ == HttpVersion::k1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms_));
+    const std::string proxy =
+        proxy_.ProxyServer.empty()
+            ? std::string()
+            : Ascii(proxy_.ProxyServer) +
+                  (proxy_.ProxyPort > 0 ? ":" + std::to_string(proxy_.ProxyPort) : std::string());
+    const std::string proxy_user = TextToUtf8(proxy_.ProxyUsername);
+    const std::string proxy_password = TextToUtf8(proxy_.ProxyPassword);
+    // An empty proxy also keeps curl from reading proxies from the environment.
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME,
+                     proxy_user.empty() ? nullptr : proxy_user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD,
+                     proxy_password.empty() ? nullptr : proxy_password.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (method == HttpMethod::kHead) {
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method == HttpMethod::kPost) {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(source.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, source.data());
+    }
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOption);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &t);
+
+    CURLcode result = CURLE_OK;
+    handles_->transfer = &t;
+    t.last_activity_ms_ = NowMs();
+    if (t.AbortRequested()) {
+      t.aborted_ = true;
+    } else {
+      curl_multi_add_handle(multi, easy);
+      while (true) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+        if (!running) break;
+        if (t.AbortRequested()) {
+          t.aborted_ = true;
+          break;
+        }
+        int wait_ms = 1000;
+        if (t.connected_ && read_timeout_ms_ > 0) {
+          const int64_t left = read_timeout_ms_ - (NowMs() - t.last_activity_ms_);
+          if (left <= 0) {
+            t.timed_out_ = true;
+            break;
+          }
+          wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, left));
+        }
+        curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
+      }
+      int pending = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &pending)) {
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      }
+      curl_multi_remove_handle(multi, easy);
+    }
+    handles_->transfer = nullptr;
+    t.EndUpload();
+    t.EndDownload();
+    if (t.error_) {
+      response_.ResponseCode = -1;
+      std::rethrow_exception(t.error_);
+    }
+    if (t.aborted_ || (result != CURLE_OK && t.AbortRequested())) {
+      response_.ResponseCode = -1;
+      throw HttpError(-1, "Disconnected.");
+    }
+    if (t.timed_out_) {
+      response_.ResponseCode = -1;
+      throw HttpError(-1, "Read timed out.");
+    }
+    if (result != CURLE_OK) {
+      response_.ResponseCode = -1;
+      throw HttpError(-1,
+                      t.error_buffer_[0] != '\0' ? t.error_buffer_ : curl_easy_strerror(result));
+    }
+    const int code = response_.ResponseCode;
+    if (code >= 200 && code < 300) return;
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (!IsRedirect(code) || location == nullptr) {
+      throw HttpError(code, TextToUtf8(response_.ResponseText));
+    }
+    if (++redirects > redirect_maximum_) {
+      throw HttpError(code, "Maximum number of redirects (" + std::to_string(redirect_maximum_) +
+                                ") exceeded.");
+    }
+    Text dest = Utf8ToText(location);
+    bool handled = handle_redirects_;
+    if (method == HttpMethod::kPost && code != 307 && code != 308) method = HttpMethod::kGet;
+    if (code == 303 && method != HttpMethod::kHead) method = HttpMethod::kGet;
+    if (OnRedirect) OnRedirect(*this, dest, redirects, handled, method);
+    if (!handled) throw HttpError(code, TextToUtf8(response_.ResponseText));
+    url_ = dest;
+    target = std::move(dest);
+    if (method != HttpMethod::kPost) source = {};
+    response_.Clear();
+  }
+}
+
+}  // namespace leafcast

@@ -70,6 +70,7 @@ class BasicTranslator : public Translator {
   void Parse() override {
     DeclareAhead();
     Block([this] { return false; });
+    if (Peek().kind != TokenKind::kEof) Fail(Peek(), u"Statement expected");
   }
 
   // Subs, functions and file-level variables may be used above their declaration.
@@ -125,7 +126,8 @@ class BasicTranslator : public Translator {
   void Block(const std::function<bool()>& at_end) {
     while (true) {
       SkipNewlines();
-      if (Peek().kind == TokenKind::kEof || at_end()) return;
+      // Any "End" closes the block; the caller checks that it is its own.
+      if (Peek().kind == TokenKind::kEof || at_end() || IsWord(u"end")) return;
       Statement();
       EndOfStatement();
     }

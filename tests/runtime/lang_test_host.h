@@ -1,0 +1,24 @@
+#pragma once
+
+// A small host for translator tests: lg takes one value, swap2 has two var
+// parameters.
+
+#include <map>
+
+#include "runtime/lang/front_end.h"
+#include "runtime/lang/token.h"
+
+namespace leafcast::lang {
+
+class TestHost : public HostSignatures {
+ public:
+  std::optional<std::vector<bool>> VarParams(TextView name) const override {
+    static const std::map<Text, std::vector<bool>> functions = {
+        {u"lg", {false}}, {u"swap2", {true, true}}, {u"funcall", {false, true, true}}};
+    auto it = functions.find(LowerAscii(name));
+    if (it == functions.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+}  // namespace leafcast::lang

@@ -19,6 +19,7 @@ constexpr char16_t kDefaultAccept[] =
     u"application/xaml+xml, */*";
 constexpr int kDefaultTimeoutMs = 30000;
 constexpr long kReceiveBufferSize = 256 * 1024;
+constexpr int64_t kMaxReserve = int64_t{1} << 30;
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -140,6 +141,7 @@ class THttpGet::Transfer {
     t.EndUpload();
     t.deliver_body_ = code >= 200 && code < 300 && t.method_ != HttpMethod::kHead;
     if (t.deliver_body_) {
+      if (t.sink_.begin && !t.Guard([&] { t.sink_.begin(response.ContentLength); })) return 0;
       t.read_work_begun_ = true;
       if (t.owner_.OnWorkBegin && !t.Guard([&] {
             t.owner_.OnWorkBegin(t.owner_, WorkMode::kRead, response.ContentLength);
@@ -156,7 +158,7 @@ class THttpGet::Transfer {
     t.last_activity_ms_ = NowMs();
     if (!t.deliver_body_) return n;
     if (t.AbortRequested()) return 0;
-    if (!t.Guard([&] { t.sink_(std::string_view(data, n)); })) return 0;
+    if (!t.Guard([&] { t.sink_.write(std::string_view(data, n)); })) return 0;
     t.received_ += static_cast<int64_t>(n);
     if (t.owner_.OnWork &&
         !t.Guard([&] { t.owner_.OnWork(t.owner_, WorkMode::kRead, t.received_); })) {
@@ -273,35 +275,39 @@ void THttpGet::Disconnect() {
   curl_multi_wakeup(handles_->multi.get());
 }
 
+// A buffer grows once to the announced length, within reason: a false length
+// must not claim memory the body never fills.
+THttpGet::Sink THttpGet::BufferSink(Bytes& body) {
+  return {[&body](int64_t length) {
+            if (length > 0) body.reserve(body.size() + std::min(length, kMaxReserve));
+          },
+          [&body](std::string_view data) { body.append(data); }};
+}
+
+THttpGet::Sink THttpGet::StreamSink(std::ostream& out) {
+  return {nullptr, [&out](std::string_view data) {
+            out.write(data.data(), static_cast<std::streamsize>(data.size()));
+            if (!out) throw HttpError(-1, "Cannot write the response body.");
+          }};
+}
+
 void THttpGet::Get(TextView url, Bytes& body) {
-  Perform(HttpMethod::kGet, url, {}, [&](std::string_view data) { body.append(data); });
+  Perform(HttpMethod::kGet, url, {}, BufferSink(body));
 }
-
-namespace {
-
-void WriteToStream(std::ostream& out, std::string_view data) {
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!out) throw HttpError(-1, "Cannot write the response body.");
-}
-
-}  // namespace
 
 void THttpGet::Get(TextView url, std::ostream& body) {
-  Perform(HttpMethod::kGet, url, {}, [&](std::string_view data) { WriteToStream(body, data); });
+  Perform(HttpMethod::kGet, url, {}, StreamSink(body));
 }
 
 void THttpGet::Post(TextView url, std::string_view source, Bytes& body) {
-  Perform(HttpMethod::kPost, url, source, [&](std::string_view data) { body.append(data); });
+  Perform(HttpMethod::kPost, url, source, BufferSink(body));
 }
 
 void THttpGet::Post(TextView url, std::string_view source, std::ostream& body) {
-  Perform(HttpMethod::kPost, url, source,
-          [&](std::string_view data) { WriteToStream(body, data); });
+  Perform(HttpMethod::kPost, url, source, StreamSink(body));
 }
 
-void THttpGet::Head(TextView url) {
-  Perform(HttpMethod::kHead, url, {}, [](std::string_view) {});
-}
+void THttpGet::Head(TextView url) { Perform(HttpMethod::kHead, url, {}, Sink{}); }
 
 void THttpGet::Perform(HttpMethod method, TextView url, std::string_view source, const Sink& sink) {
   handles_->abort = false;

@@ -104,7 +104,13 @@ class THttpGet {
 
  private:
   class Transfer;
-  using Sink = std::function<void(std::string_view)>;
+  // Where a 2xx body goes: `begin` hears the announced length (-1: none).
+  struct Sink {
+    std::function<void(int64_t)> begin;
+    std::function<void(std::string_view)> write;
+  };
+  static Sink BufferSink(Bytes& body);
+  static Sink StreamSink(std::ostream& out);
   void Perform(HttpMethod method, TextView url, std::string_view source, const Sink& sink);
 
   struct Handles;

@@ -296,6 +296,10 @@ TEST(HttpGet, BrokenExchangesFailWithMinusOne) {
     c.ReadRequest(), c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly ten..");
   });
   RawServer silent([](RawConnection& c) { c.ReadRequest(), c.Stall(10000); });
+  RawServer huge_claim([](RawConnection& c) {
+    c.ReadRequest();
+    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 4611686018427387904\r\n\r\nsmall");
+  });
   RawServer garbage(Answer("SPEAK FRIEND\r\n\r\n"));
   RawServer slow_body([](RawConnection& c) {
     c.ReadRequest();
@@ -320,6 +324,7 @@ TEST(HttpGet, BrokenExchangesFailWithMinusOne) {
       {"unsupported scheme", "ftp://127.0.0.1/x", 2000},
       {"empty url", "", 2000},
       {"closed mid-body", closing.Url("/"), 2000},
+      {"huge announced length", huge_claim.Url("/"), 2000},
       {"no answer", silent.Url("/"), 2000},
       {"stalled body", slow_body.Url("/"), 2000},
       {"not http", garbage.Url("/"), 2000},

@@ -45,8 +45,14 @@ class Worker : public THttpThread {
 TEST(HttpThread, ProgressAndSpeedFollowTheTransfer) {
   const std::string payload(2 << 20, 'd');
   LocalHttpServer local;
+  // Paced, so that the transfer spans several milliseconds and has a speed.
   local.server().Get("/file", [&](const httplib::Request&, httplib::Response& r) {
-    r.set_content(payload, "application/octet-stream");
+    r.set_content_provider(payload.size(), "application/octet-stream",
+                           [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                             sink.write(payload.data() + offset, std::min<size_t>(length, 1 << 18));
+                             return true;
+                           });
   });
   local.server().Get("/chunked", [](const httplib::Request&, httplib::Response& r) {
     r.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {

@@ -1,0 +1,177 @@
+// Downloads one 256 MiB body from a loopback server with THttpGet and with the
+// curl command-line tool, and prints how much longer THttpGet takes.
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/http_get.h"
+#include "net/speed_calc.h"
+
+namespace {
+
+constexpr int64_t kBodySize = int64_t{256} << 20;
+
+// Answers every request with kBodySize bytes, from one connection thread each.
+class BodyServer {
+ public:
+  BodyServer() {
+    listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listen_fd_, 16) != 0) {
+      throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    socklen_t size = sizeof address;
+    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    std::thread([this] { AcceptLoop(); }).detach();
+  }
+
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/body"; }
+
+ private:
+  void AcceptLoop() {
+    while (true) {
+      int fd = accept(listen_fd_, nullptr, nullptr);
+      if (fd < 0) return;
+      std::thread([fd] { Serve(fd); }).detach();
+    }
+  }
+
+  static void Serve(int fd) {
+    static const std::string chunk(1 << 20, 'x');
+    std::string request;
+    char buffer[4096];
+    while (true) {
+      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+      if (request.find("\r\n\r\n") == std::string::npos) continue;
+      request.clear();
+      const std::string head =
+          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBodySize) + "\r\n\r\n";
+      if (!SendAll(fd, head)) break;
+      bool ok = true;
+      for (int64_t sent = 0; ok && sent < kBodySize; sent += chunk.size()) ok = SendAll(fd, chunk);
+      if (!ok) break;
+    }
+    close(fd);
+  }
+
+  static bool SendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  int listen_fd_ = -1;
+  int port_ = 0;
+};
+
+BodyServer& Server() {
+  static BodyServer server;
+  return server;
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// As a worker thread uses it: every chunk updates progress and speed.
+void BM_THttpGetToFile(benchmark::State& state) {
+  const std::u16string url = leafcast::Utf8ToText(Server().Url());
+  leafcast::THttpGet http;
+  leafcast::SpeedCalc speed;
+  http.OnWorkBegin = [&](leafcast::THttpGet&, leafcast::WorkMode, int64_t max) {
+    speed.Begin(max, NowMs());
+  };
+  http.OnWork = [&](leafcast::THttpGet&, leafcast::WorkMode, int64_t count) {
+    speed.Work(count, NowMs());
+  };
+  for (auto _ : state) {
+    std::ofstream out("/dev/null", std::ios::binary);
+    http.Get(url, out);
+  }
+  state.SetBytesProcessed(state.iterations() * kBodySize);
+}
+
+void BM_THttpGetToMemory(benchmark::State& state) {
+  const std::u16string url = leafcast::Utf8ToText(Server().Url());
+  leafcast::THttpGet http;
+  for (auto _ : state) {
+    leafcast::Bytes body;
+    http.Get(url, body);
+    benchmark::DoNotOptimize(body.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kBodySize);
+}
+
+void BM_CurlCommandLine(benchmark::State& state) {
+  const std::string command = "curl -s -f --noproxy '*' -o /dev/null " + Server().Url();
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("curl failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * kBodySize);
+}
+
+BENCHMARK(BM_THttpGetToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_THttpGetToMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// Keeps the real time per iteration of each benchmark for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Time(const std::string& name) const {
+    auto it = times_.find(name);
+    return it == times_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const std::string suffix = "/iterations:8/real_time";
+  const double ours = reporter.Time("BM_THttpGetToFile" + suffix);
+  const double curl = reporter.Time("BM_CurlCommandLine" + suffix);
+  if (ours > 0 && curl > 0) {
+    std::printf("THttpGet / curl time ratio for a 256 MiB body: %.3f (aim: at most 1.1)\n",
+                ours / curl);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

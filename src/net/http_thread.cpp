@@ -28,11 +28,15 @@ THttpThread::~THttpThread() {
 }
 
 void THttpThread::Start() {
+  std::lock_guard lock(start_mutex_);
   if (thread_.joinable()) return;
   thread_ = std::thread([this] { Run(); });
 }
 
 void THttpThread::Run() {
+  // A body that ends at once must not free the object before Start has
+  // stored the thread handle.
+  { std::lock_guard lock(start_mutex_); }
   try {
     Execute();
   } catch (...) {

@@ -86,6 +86,7 @@ class THttpThread {
  private:
   void Run();
 
+  std::mutex start_mutex_;
   std::mutex http_get_mutex_;  // Stop on another thread vs. ReCreateHttpGet
   std::unique_ptr<THttpGet> http_get_;
   SpeedCalc speed_;

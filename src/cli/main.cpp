@@ -2,7 +2,9 @@
 #include <iostream>
 #include <string_view>
 
+#include "cli/script_command.h"
 #include "leafcast_version.h"
+#include "text/app_path.h"
 
 namespace {
 
@@ -10,7 +12,11 @@ void PrintUsage(std::ostream& out) {
   out << "Leafcast " << LEAFCAST_VERSION << "\n"
       << "Usage: leafcast [--home DIR] [COMMAND]\n"
       << "  --version            print the version\n"
-      << "  --help               print this text\n";
+      << "  --help               print this text\n"
+      << "  --home DIR           use DIR as the program folder\n"
+      << "Commands:\n"
+      << "  script FILE [NAME VALUE]...\n"
+      << "                       run a script with NAME VALUE pairs as string variables\n";
 }
 
 }  // namespace
@@ -26,6 +32,18 @@ int main(int argc, char** argv) {
       PrintUsage(std::cout);
       return 0;
     }
+    if (arg == "--home") {
+      if (i + 1 >= argc) {
+        std::cerr << "--home needs a folder\n";
+        return 2;
+      }
+      leafcast::InitAppPath(argv[++i]);
+      continue;
+    }
+    if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
+    std::cerr << "unknown command: " << arg << "\n";
+    PrintUsage(std::cerr);
+    return 2;
   }
   PrintUsage(std::cout);
   return 0;

@@ -1,0 +1,127 @@
+#include "runtime/sm/engine.h"
+
+#include <js/BuildId.h>
+#include <js/Initialization.h>
+#include <jsapi.h>
+#include <jsfriendapi.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "leafcast_version.h"
+
+namespace leafcast::sm {
+namespace {
+
+constexpr uint32_t kHeapMaxBytes = 1024u * 1024u * 1024u;
+// Headroom kept below the quota for natives and the engine's own frames.
+constexpr size_t kStackMargin = 256 * 1024;
+
+bool BuildId(JS::BuildIdCharVector* out) {
+  static const char kId[] = "leafcast-" LEAFCAST_VERSION "-mozjs102";
+  return out->append(kId, sizeof kId - 1);
+}
+
+std::mutex& SelfHostedLock() {
+  static std::mutex lock;
+  return lock;
+}
+// Written once by the first context, then read by every later one for the
+// life of the process, as the engine requires.
+std::vector<uint8_t>& SelfHostedCache() {
+  static std::vector<uint8_t> cache;
+  return cache;
+}
+
+bool WriteSelfHosted(JSContext*, JS::SelfHostedCache span) {
+  SelfHostedCache().assign(span.begin(), span.end());
+  return true;
+}
+
+size_t StackRemaining() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 1024 * 1024;
+  void* low = nullptr;
+  size_t size = 0;
+  pthread_attr_getstack(&attr, &low, &size);
+  pthread_attr_destroy(&attr);
+  char here = 0;
+  auto used_from_low = reinterpret_cast<uintptr_t>(&here) - reinterpret_cast<uintptr_t>(low);
+  return used_from_low > kStackMargin * 2 ? used_from_low - kStackMargin : used_from_low / 2;
+}
+
+thread_local std::shared_ptr<JsContext> t_context;
+std::atomic<int> g_live_contexts{0};
+
+// The engine's own static objects must not be destroyed while its helper
+// threads run, so it is shut down at exit once every context is gone. The
+// main thread's context, a thread-local, is destroyed before this runs.
+void ShutDownAtExit() {
+  if (g_live_contexts.load() == 0) JS_ShutDown();
+}
+
+}  // namespace
+
+void EnsureEngine() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    JS::SetProcessBuildIdOp(BuildId);
+    if (!JS_Init()) throw std::runtime_error("the JavaScript engine failed to start");
+    std::atexit(ShutDownAtExit);
+  });
+}
+
+JsContext::JsContext() {
+  EnsureEngine();
+  cx_ = JS_NewContext(kHeapMaxBytes);
+  if (!cx_) throw std::runtime_error("cannot create a JavaScript context");
+  JS_SetGCParameter(cx_, JSGC_MAX_BYTES, kHeapMaxBytes);
+  JS_SetNativeStackQuota(cx_, StackRemaining());
+  JS_SetContextPrivate(cx_, this);
+  // The job queue must exist before the self-hosted code is set up.
+  bool ok = js::UseInternalJobQueues(cx_);
+  {
+    std::lock_guard guard(SelfHostedLock());
+    auto& cache = SelfHostedCache();
+    if (ok && cache.empty()) {
+      ok = JS::InitSelfHostedCode(cx_, nullptr, WriteSelfHosted);
+    } else if (ok) {
+      ok = JS::InitSelfHostedCode(cx_, JS::SelfHostedCache(cache.data(), cache.size()));
+    }
+  }
+  if (!ok) {
+    JS_DestroyContext(cx_);
+    throw std::runtime_error("cannot initialise a JavaScript context");
+  }
+  JS_AddInterruptCallback(cx_, &JsContext::OnInterrupt);
+  g_live_contexts.fetch_add(1);
+}
+
+JsContext::~JsContext() {
+  JS_DestroyContext(cx_);
+  g_live_contexts.fetch_sub(1);
+}
+
+std::shared_ptr<JsContext> JsContext::ForThisThread() {
+  if (!t_context) t_context.reset(new JsContext());
+  return t_context;
+}
+
+bool JsContext::AnyStopRequested() const {
+  for (const auto* s : running_) {
+    if (s->StopRequested()) return true;
+  }
+  return false;
+}
+
+void JsContext::RequestInterrupt() { JS_RequestInterruptCallback(cx_); }
+
+bool JsContext::OnInterrupt(JSContext* cx) {
+  auto* self = static_cast<JsContext*>(JS_GetContextPrivate(cx));
+  return !self->AnyStopRequested();
+}
+
+}  // namespace leafcast::sm

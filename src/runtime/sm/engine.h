@@ -1,0 +1,52 @@
+#pragma once
+
+// Process set-up of SpiderMonkey and the one context each thread owns.
+// Internal to the engine facade.
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+struct JSContext;
+
+namespace leafcast::sm {
+
+// JS_Init with the build-id op, once per process (thread-safe, idempotent).
+void EnsureEngine();
+
+class StopSource {
+ public:
+  virtual ~StopSource() = default;
+  virtual bool StopRequested() const = 0;
+};
+
+// A thread's context: heap limit near 1 GiB, native stack quota set from the
+// thread's stack, self-hosted code from a process-wide cache, interrupt
+// callback that stops every script running on it once one of them is told to.
+class JsContext {
+ public:
+  // The context of the calling thread, made on first use.
+  static std::shared_ptr<JsContext> ForThisThread();
+  ~JsContext();
+  JsContext(const JsContext&) = delete;
+  JsContext& operator=(const JsContext&) = delete;
+
+  JSContext* cx() const { return cx_; }
+
+  // Scripts running on this context, innermost last (owning thread only).
+  void PushRunning(const StopSource* source) { running_.push_back(source); }
+  void PopRunning() { running_.pop_back(); }
+  bool AnyStopRequested() const;
+
+  // Wakes the running script so that it checks the stop flags. Any thread.
+  void RequestInterrupt();
+
+ private:
+  JsContext();
+  static bool OnInterrupt(JSContext* cx);
+
+  JSContext* cx_ = nullptr;
+  std::vector<const StopSource*> running_;
+};
+
+}  // namespace leafcast::sm

@@ -1,0 +1,111 @@
+#include "runtime/sm/realm.h"
+
+namespace leafcast::sm {
+
+// Evaluated once per global; receives the natives behind host objects and
+// returns [wrap, indexer, declarationsOnly, declaredNames].
+const char* PreludeSource() {
+  return R"JS((function (hget, hset, hhas, hidx, hname) {
+  'use strict';
+  const objectHandler = {
+    get(t, k) {
+      if (typeof k === 'symbol') return undefined;
+      const v = hget(t, k);
+      if (v === undefined && (k === 'toString' || k === 'valueOf')) {
+        return () => '[object ' + hname(t) + ']';
+      }
+      return v;
+    },
+    set(t, k, v) {
+      if (typeof k === 'symbol') return false;
+      hset(t, k, v);
+      return true;
+    },
+    has(t, k) { return typeof k !== 'symbol' && hhas(t, k); },
+    ownKeys() { return []; },
+    getOwnPropertyDescriptor() { return undefined; },
+    defineProperty() { return false; },
+    deleteProperty() { return false; },
+  };
+  function wrap(ref) { return new Proxy(ref, objectHandler); }
+  function indexer(ref, name) {
+    return new Proxy(function () {}, {
+      get(_, k) { return typeof k === 'symbol' ? undefined : hidx(ref, name, k); },
+      set(_, k, v) {
+        if (typeof k === 'symbol') return false;
+        hidx(ref, name, k, v);
+        return true;
+      },
+      apply(_, self, args) { return hidx(ref, name, args[0]); },
+    });
+  }
+  function patternNames(p, out) {
+    if (!p) return;
+    switch (p.type) {
+      case 'Identifier': out.push(p.name); break;
+      case 'ArrayPattern': p.elements.forEach((e) => patternNames(e, out)); break;
+      case 'ObjectPattern':
+        p.properties.forEach((q) => patternNames(q.type === 'Property' ? q.value : q, out));
+        break;
+      case 'AssignmentExpression': patternNames(p.left, out); break;
+      case 'SpreadExpression': case 'RestElement': patternNames(p.expression || p.argument, out); break;
+    }
+  }
+  function lineStarts(src) {
+    const starts = [0];
+    for (let i = 0; i < src.length; i++) if (src.charCodeAt(i) === 10) starts.push(i + 1);
+    return starts;
+  }
+  const blank = (s) => s.replace(/[^\n]/g, ' ');
+  const isCode = (n) => n && /^(FunctionExpression|ArrowFunctionExpression|ClassExpression)$/.test(n.type);
+  function declarationsOnly(src) {
+    const body = Reflect.parse(src, { loc: true }).body;
+    const starts = lineStarts(src);
+    const at = (p) => starts[p.line - 1] + p.column;
+    const names = [];
+    let out = '';
+    let pos = 0;
+    for (const st of body) {
+      const a = at(st.loc.start), b = at(st.loc.end);
+      out += blank(src.slice(pos, a));
+      const text = src.slice(a, b);
+      if (st.type === 'FunctionDeclaration' || st.type === 'ClassStatement' ||
+          st.type === 'ClassDeclaration') {
+        out += text;
+      } else if (st.type === 'VariableDeclaration') {
+        const parts = [];
+        for (const d of st.declarations) {
+          if (d.id.type === 'Identifier' && isCode(d.init)) {
+            parts.push(src.slice(at(d.loc.start), at(d.loc.end)));
+            continue;
+          }
+          const ns = [];
+          patternNames(d.id, ns);
+          for (const n of ns) {
+            names.push(n);
+            parts.push(n + ' = __gu(' + JSON.stringify(n) + ')');
+          }
+        }
+        out += parts.length ? st.kind + ' ' + parts.join(', ') + ';' : '';
+        out += text.replace(/[^\n]/g, '');
+      } else {
+        out += blank(text);
+      }
+      pos = b;
+    }
+    out += blank(src.slice(pos));
+    return [out, names];
+  }
+  function declaredNames(src) {
+    const names = [];
+    for (const st of Reflect.parse(src).body) {
+      if (st.id && st.id.type === 'Identifier') names.push(st.id.name);
+      if (st.type === 'VariableDeclaration') st.declarations.forEach((d) => patternNames(d.id, names));
+    }
+    return names;
+  }
+  return [wrap, indexer, declarationsOnly, declaredNames];
+}))JS";
+}
+
+}  // namespace leafcast::sm

@@ -1,0 +1,456 @@
+#include "runtime/sm/realm.h"
+
+#include <js/Array.h>
+#include <js/CompilationAndEvaluation.h>
+#include <js/ErrorReport.h>
+#include <js/Exception.h>
+#include <js/Realm.h>
+#include <js/SourceText.h>
+#include <jsfriendapi.h>
+
+#include <cstring>
+
+#include "runtime/script_error.h"
+#include "runtime/sm/value.h"
+
+namespace leafcast::sm {
+namespace {
+
+const JSClassOps kGlobalOps = {
+    nullptr, nullptr, nullptr, JS_NewEnumerateStandardClasses, ResolveGlobal, nullptr,
+    nullptr, nullptr, nullptr, JS_GlobalObjectTraceHook};
+
+const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &kGlobalOps, nullptr, nullptr,
+                              nullptr};
+
+// Only plain identifiers are ever evaluated by name.
+bool IsIdentifier(TextView name) {
+  if (name.empty() || (name[0] >= u'0' && name[0] <= u'9')) return false;
+  for (char16_t c : name) {
+    bool ascii_ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                    (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
+    bool wide_ok = c >= 0x80 && c != 0xA0 && c != 0xFEFF && c != 0x2028 && c != 0x2029 &&
+                   c != 0x3000 && !(c >= 0x2000 && c <= 0x200A);
+    if (!ascii_ok && !wide_ok) return false;
+  }
+  return true;
+}
+
+bool Evaluate(JSContext* cx, const char* file, TextView text, JS::MutableHandleValue out) {
+  JS::CompileOptions options(cx);
+  options.setFileAndLine(file, 1);
+  JS::SourceText<char16_t> source;
+  if (!source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed)) return false;
+  return JS::Evaluate(cx, options, source, out);
+}
+
+}  // namespace
+
+JsRealm::JsRealm(std::shared_ptr<JsContext> context, RealmOwner& owner)
+    : context_(std::move(context)),
+      owner_(owner),
+      objects_(context_->cx()),
+      scripts_(context_->cx()),
+      values_(context_->cx()) {
+  JSContext* cx = this->cx();
+  JS::RealmOptions options;
+  JS::RootedObject global(
+      cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+  if (!global) throw ScriptError(u"cannot create a script global");
+  global_ = objects_.Add(global);
+  JSAutoRealm entered(cx, global);
+  JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global), this);
+  last_host_error_ = &values_.Add(JS::UndefinedValue());
+
+  JS::RootedValueVector natives(cx);
+  JS::RootedValue prelude(cx);
+  JS::RootedValue parts(cx);
+  bool ok = JS_InitReflectParse(cx, global) && DefineHostNatives(cx, global, &natives);
+  if (ok) {
+    JS::CompileOptions compile(cx);
+    compile.setFileAndLine("host", 1);
+    JS::SourceText<mozilla::Utf8Unit> source;
+    const char* text = PreludeSource();
+    ok = source.init(cx, text, std::strlen(text), JS::SourceOwnership::Borrowed) &&
+         JS::Evaluate(cx, compile, source, &prelude) &&
+         JS::Call(cx, JS::UndefinedHandleValue, prelude, JS::HandleValueArray(natives), &parts);
+  }
+  JS::PersistentRooted<JSObject*>** slots[] = {&wrap_, &indexer_, &decls_only_, &decl_names_};
+  JS::RootedObject array(cx);
+  JS::RootedValue item(cx);
+  if (ok && parts.isObject()) array = &parts.toObject();
+  for (size_t i = 0; ok && array && i < 4; ++i) {
+    ok = JS_GetElement(cx, array, static_cast<uint32_t>(i), &item) && item.isObject();
+    if (ok) *slots[i] = &objects_.Add(&item.toObject());
+  }
+  if (!ok || !array) {
+    JS_ClearPendingException(cx);
+    JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global), nullptr);
+    throw ScriptError(u"cannot set up the script global");
+  }
+}
+
+JsRealm::~JsRealm() {
+  JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global_), nullptr);
+  values_.Clear();
+  scripts_.Clear();
+  objects_.Clear();
+}
+
+JsRealm* JsRealm::Current(JSContext* cx) {
+  JS::Realm* realm = JS::GetCurrentRealmOrNull(cx);
+  return realm ? static_cast<JsRealm*>(JS::GetRealmPrivate(realm)) : nullptr;
+}
+
+JsRealm* JsRealm::OfObject(JSObject* obj) {
+  JS::Realm* realm = JS::GetObjectRealmOrNull(obj);
+  return realm ? static_cast<JsRealm*>(JS::GetRealmPrivate(realm)) : nullptr;
+}
+
+const TfsClassVariable* JsRealm::FindClass(TextView name) const {
+  const auto* entry = owner_.FindHost(name);
+  if (!entry || !entry->klass) return nullptr;
+  const_cast<JsRealm*>(this)->Keep(entry->klass);
+  return entry->klass.get();
+}
+
+bool JsRealm::WrapObject(const ObjectHandle& handle, JS::MutableHandleValue out) {
+  JSContext* cx = this->cx();
+  if (!handle.object) {
+    out.setNull();
+    return true;
+  }
+  const TfsClassVariable* klass = FindClass(handle.class_name);
+  if (!klass) {
+    std::string name = TextToUtf8(handle.class_name);
+    JS_ReportErrorUTF8(cx, "no script class \"%s\" is registered", name.c_str());
+    return false;
+  }
+  JS::RootedObject ref(cx, JS_NewObject(cx, HostRefClass()));
+  if (!ref) return false;
+  JS::SetReservedSlot(ref, 0, JS::PrivateValue(handle.object));
+  JS::SetReservedSlot(ref, 1, JS::PrivateValue(const_cast<TfsClassVariable*>(klass)));
+  JS::RootedValue fn(cx, JS::ObjectValue(**wrap_));
+  JS::RootedValueArray<1> args(cx);
+  args[0].setObject(*ref);
+  return JS::Call(cx, JS::UndefinedHandleValue, fn, args, out);
+}
+
+bool JsRealm::MakeIndexer(JS::HandleObject ref, JS::HandleString name, JS::MutableHandleValue out) {
+  JSContext* cx = this->cx();
+  JS::RootedValue fn(cx, JS::ObjectValue(**indexer_));
+  JS::RootedValueArray<2> args(cx);
+  args[0].setObject(*ref);
+  args[1].setString(name);
+  return JS::Call(cx, JS::UndefinedHandleValue, fn, args, out);
+}
+
+void JsRealm::ThrowHostError(const Text& message) {
+  JSContext* cx = this->cx();
+  std::string utf8 = TextToUtf8(message);
+  JS_ReportErrorUTF8(cx, "%s", utf8.c_str());
+  JS::RootedValue exception(cx);
+  if (JS_GetPendingException(cx, &exception)) {
+    last_host_error_->set(exception);
+    last_host_message_ = message;
+  }
+}
+
+void JsRealm::CaptureError(ErrorInfo* error, bool compile_error) {
+  JSContext* cx = this->cx();
+  *error = ErrorInfo{};
+  if (!JS_IsExceptionPending(cx)) {
+    if (StopRequested()) {
+      error->stopped = true;
+    } else {
+      error->message = u"the script was ended by the engine (out of memory?)";
+    }
+    return;
+  }
+  JS::ExceptionStack exception(cx);
+  if (!JS::StealPendingExceptionStack(cx, &exception)) {
+    JS_ClearPendingException(cx);
+    error->message = u"unknown error";
+    return;
+  }
+  bool from_host = last_host_error_->isObject() && exception.exception().isObject() &&
+                   &exception.exception().toObject() == &last_host_error_->toObject();
+  JS::ErrorReportBuilder builder(cx);
+  if (!builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
+    JS_ClearPendingException(cx);
+    error->message = u"unknown error";
+    return;
+  }
+  JSErrorReport* report = builder.report();
+  if (from_host) {
+    error->message = last_host_message_;
+  } else if (compile_error && report && report->message()) {
+    error->message = Utf8ToText(report->message().c_str());
+  } else if (builder.toStringResult()) {
+    error->message = Utf8ToText(builder.toStringResult().c_str());
+  } else {
+    error->message = u"unknown error";
+  }
+  if (report) {
+    error->line = static_cast<int>(report->lineno);
+    error->column = static_cast<int>(report->column) + (compile_error ? 1 : 0);
+    if (error->column < 1) error->column = 1;
+    if (report->filename) error->file = Utf8ToText(report->filename);
+  }
+  last_host_error_->setUndefined();
+}
+
+bool JsRealm::Prepare(ErrorInfo* error) {
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global_);
+  if (!DefineHostValues()) {
+    CaptureError(error, false);
+    return false;
+  }
+  return ReplayParent(error);
+}
+
+bool JsRealm::DefineHostValues() {
+  JSContext* cx = this->cx();
+  JS::RootedObject global(cx, global_);
+  JS::RootedValue value(cx);
+  for (const auto* entry : owner_.HostValues()) {
+    Text name;
+    unsigned attrs = JSPROP_ENUMERATE;
+    if (entry->object) {
+      if (!WrapObject(*entry->object, &value)) return false;
+      name = entry->object_name;
+      attrs |= JSPROP_READONLY | JSPROP_PERMANENT;
+    } else if (entry->value) {
+      if (!VariantToJs(cx, *this, entry->value->value, &value)) return false;
+      name = entry->value->name;
+      if (entry->value->is_const) attrs |= JSPROP_READONLY | JSPROP_PERMANENT;
+    } else {
+      continue;
+    }
+    if (!JS_DefineUCProperty(cx, global, name.data(), name.size(), value, attrs)) return false;
+  }
+  return true;
+}
+
+bool JsRealm::ReplayParent(ErrorInfo* error) {
+  record_ = owner_.ParentRecord();
+  if (!record_) return true;
+  for (const auto& prelude : record_->preludes) {
+    if (!RunPrelude(prelude, error)) return false;
+  }
+  JSContext* cx = this->cx();
+  JS::RootedValue ignored(cx);
+  for (const auto& unit : record_->units) {
+    std::string file = TextToUtf8(unit.name);
+    if (!Evaluate(cx, file.c_str(), unit.declarations, &ignored)) {
+      CaptureError(error, true);
+      return false;
+    }
+    script_names_.push_back(unit.name);
+    sources_.push_back(unit.declarations);
+  }
+  return true;
+}
+
+bool JsRealm::RunPrelude(const std::string& utf8, ErrorInfo* error) {
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global_);
+  JS::CompileOptions options(cx);
+  options.setFileAndLine("prelude", 1);
+  JS::SourceText<mozilla::Utf8Unit> source;
+  JS::RootedValue ignored(cx);
+  if (!source.init(cx, utf8.data(), utf8.size(), JS::SourceOwnership::Borrowed) ||
+      !JS::Evaluate(cx, options, source, &ignored)) {
+    CaptureError(error, false);
+    return false;
+  }
+  return true;
+}
+
+bool JsRealm::CompileUnit(const Text& file_name, const Text& js, ErrorInfo* error) {
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global_);
+  std::string file = TextToUtf8(file_name);
+  JS::CompileOptions options(cx);
+  options.setFileAndLine(file.c_str(), 1);
+  JS::SourceText<char16_t> source;
+  if (!source.init(cx, js.data(), js.size(), JS::SourceOwnership::Borrowed)) {
+    CaptureError(error, true);
+    return false;
+  }
+  JSScript* script = JS::Compile(cx, options, source);
+  if (!script) {
+    CaptureError(error, true);
+    return false;
+  }
+  scripts_.Add(script);
+  script_names_.push_back(file_name);
+  sources_.push_back(js);
+  declared_names_.reset();
+  return true;
+}
+
+void JsRealm::DropUnits() { scripts_.Clear(); }
+
+bool JsRealm::RunUnits(ErrorInfo* error) {
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global_);
+  JS::RootedScript script(cx);
+  for (size_t i = 0; i < scripts_.size(); ++i) {
+    script = scripts_[i];
+    if (!JS_ExecuteScript(cx, script)) {
+      CaptureError(error, false);
+      return false;
+    }
+  }
+  js::RunJobs(cx);
+  if (JS_IsExceptionPending(cx) || StopRequested()) {
+    CaptureError(error, false);
+    return false;
+  }
+  return true;
+}
+
+std::optional<Variant> JsRealm::ReadGlobal(TextView name) {
+  if (!IsIdentifier(name)) return std::nullopt;
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global_);
+  JS::RootedValue value(cx);
+  if (!Evaluate(cx, "read", name, &value)) {
+    JS_ClearPendingException(cx);
+    return std::nullopt;
+  }
+  Variant out;
+  if (!JsToVariant(cx, value, &out)) {
+    JS_ClearPendingException(cx);
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<JsRealm::Found> JsRealm::FindGlobal(TextView name) {
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global_);
+  auto probe = [&](TextView candidate) -> std::optional<Found> {
+    if (!IsIdentifier(candidate)) return std::nullopt;
+    JS::RootedValue value(cx);
+    if (!Evaluate(cx, "find", candidate, &value)) {
+      JS_ClearPendingException(cx);
+      return std::nullopt;
+    }
+    Found found{Text(candidate)};
+    if (value.isObject() && JS_ObjectIsFunction(&value.toObject()) &&
+        !IsHostFunction(&value.toObject())) {
+      JSFunction* fn = JS_ValueToFunction(cx, value);
+      JS::RootedFunction rooted(cx, fn);
+      found.script_function = fn && JS_GetFunctionScript(cx, rooted) != nullptr;
+      found.arity = fn ? JS_GetFunctionArity(fn) : 0;
+    }
+    return found;
+  };
+  if (auto exact = probe(name)) return exact;
+
+  Text lower = LowerAscii(name);
+  JS::RootedObject global(cx, global_);
+  JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+  if (JS_Enumerate(cx, global, &ids)) {
+    for (size_t i = 0; i < ids.length(); ++i) {
+      if (!ids[i].isString()) continue;
+      Text candidate = StringToText(cx, ids[i].toString());
+      if (LowerAscii(candidate) == lower) return probe(candidate);
+    }
+  }
+  JS_ClearPendingException(cx);
+  if (!declared_names_) {
+    declared_names_.emplace();
+    JS::RootedValue names_fn(cx, JS::ObjectValue(**decl_names_));
+    JS::RootedValueArray<1> args(cx);
+    JS::RootedValue names(cx);
+    for (const auto& source : sources_) {
+      JSString* str = TextToString(cx, source);
+      if (!str) break;
+      args[0].setString(str);
+      Variant list;
+      if (JS::Call(cx, JS::UndefinedHandleValue, names_fn, args, &names) &&
+          JsToVariant(cx, names, &list) && list.IsArray()) {
+        for (const auto& n : list.Array()) declared_names_->push_back(VariantToText(n));
+      }
+      JS_ClearPendingException(cx);
+    }
+  }
+  for (const auto& candidate : *declared_names_) {
+    if (LowerAscii(candidate) == lower) return probe(candidate);
+  }
+  return std::nullopt;
+}
+
+bool JsRealm::CallFunction(const Text& name, std::vector<Variant>& params, Variant* result,
+                           ErrorInfo* error) {
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global_);
+  JS::RootedValue fn(cx);
+  if (!IsIdentifier(name) || !Evaluate(cx, "call", name, &fn) || !fn.isObject() ||
+      !JS_ObjectIsFunction(&fn.toObject())) {
+    JS_ClearPendingException(cx);
+    *error = ErrorInfo{};
+    error->message = u"\"" + name + u"\" is not a function";
+    return false;
+  }
+  JS::RootedValueVector args(cx);
+  JS::RootedValue item(cx);
+  for (const auto& p : params) {
+    if (!VariantToJs(cx, *this, p, &item) || !args.append(item)) {
+      CaptureError(error, false);
+      return false;
+    }
+  }
+  JS::RootedObject global(cx, global_);
+  JS::RootedValue rval(cx);
+  if (!JS::Call(cx, global, fn, JS::HandleValueArray(args), &rval)) {
+    CaptureError(error, false);
+    return false;
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (params[i].IsArray() && args[i].isObject()) {
+      item = args[i];
+      if (!JsToVariant(cx, item, &params[i])) {
+        CaptureError(error, false);
+        return false;
+      }
+    }
+  }
+  if (!JsToVariant(cx, rval, result)) {
+    CaptureError(error, false);
+    return false;
+  }
+  return true;
+}
+
+bool JsRealm::Declarations(const Text& js, Text* declarations, std::vector<Text>* variable_names) {
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global_);
+  JS::RootedValue fn(cx, JS::ObjectValue(**decls_only_));
+  JS::RootedValueArray<1> args(cx);
+  JS::RootedString source(cx, TextToString(cx, js));
+  if (!source) return false;
+  args[0].setString(source);
+  JS::RootedValue result(cx);
+  if (!JS::Call(cx, JS::UndefinedHandleValue, fn, args, &result) || !result.isObject()) {
+    JS_ClearPendingException(cx);
+    return false;
+  }
+  JS::RootedObject pair(cx, &result.toObject());
+  JS::RootedValue item(cx);
+  Variant names;
+  if (!JS_GetElement(cx, pair, 0, &item) || !item.isString()) return false;
+  *declarations = StringToText(cx, item.toString());
+  if (!JS_GetElement(cx, pair, 1, &item) || !JsToVariant(cx, item, &names) || !names.IsArray()) {
+    JS_ClearPendingException(cx);
+    return false;
+  }
+  for (const auto& n : names.Array()) variable_names->push_back(VariantToText(n));
+  return true;
+}
+
+}  // namespace leafcast::sm

@@ -271,6 +271,37 @@ TEST(RegExpTest, ReplaceAllLookbehindAcrossLongOutput) {
   EXPECT_EQ(not_after.Subject(), "ayyyybayyyy");
 }
 
+// ReplaceAll must give what editing the subject in place gives: Match, then
+// Replace and MatchAgain until nothing more is found.
+TEST(RegExpTest, ReplaceAllEqualsEditingInPlace) {
+  const char* patterns[] = {"a",    "\\ba",      "(?<=b)a",     "(?<!a)a", "(?m)^a|b$",
+                            "a\\B", "(?<=\\n)b", "(?<=ab{2})a", "ab?",     "\\Ga"};
+  const char* replacements[] = {"", "b", "ab", "$`", "\n", "x$'", "bb\\0"};
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string subject;
+    size_t length = next() % 12;
+    for (size_t i = 0; i < length; ++i) subject += "ab\n "[next() % 4];
+    for (const char* pattern : patterns) {
+      for (const char* replacement : replacements) {
+        TRegExp in_place = Make(pattern, subject);
+        in_place.SetReplacement(replacement);
+        bool any = in_place.Match();
+        for (bool found = any; found; found = in_place.MatchAgain()) in_place.Replace();
+        TRegExp all = Make(pattern, subject);
+        EXPECT_EQ(all.ReplaceAll(replacement), any);
+        EXPECT_EQ(all.Subject(), in_place.Subject())
+            << pattern << " on \"" << subject << "\" with " << replacement;
+        EXPECT_EQ(all.Start(), any ? in_place.Start() : 1);
+      }
+    }
+  }
+}
+
 TEST(RegExpTest, ReplaceAllOverLargeSubjectIsLinear) {
   std::string page;
   for (int i = 0; i < 200000; ++i) page += "<p>x</p>";

@@ -273,9 +273,16 @@ class BasicTranslator : public Translator {
     const Token& t = Next();
     bool preserve = AcceptWord(u"preserve");
     do {
-      const Token& at = Peek();
-      Expr target = Designator(false);
-      if (!target.assignable) Fail(at, u"Variable required");
+      const Token& name = ExpectName();
+      Expr target;
+      if (const Symbol* s = Lookup(name.text)) {
+        if (s->kind != SymbolKind::kVar && s->kind != SymbolKind::kRef)
+          Fail(name, u"Variable required");
+        target = NameExpr(*s);
+      } else {
+        target.js = name.text;
+        target.assignable = true;
+      }
       ExpectSym(u"(");
       std::vector<Expr> bounds;
       do bounds.push_back(Expression());

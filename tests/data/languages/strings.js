@@ -1,0 +1,24 @@
+var s, t, i, count, c;
+s = 'Hello, World';
+lg(s.charAt(0) + s.charAt(7));
+lg(s.length);
+lg(s.substr(7, 5));
+lg(s.indexOf('World') + 1);
+lg(s.toUpperCase() + '|' + s.toLowerCase());
+t = '';
+for (i = s.length - 1; i >= 0; i--) t = t + s[i];
+lg(t);
+s = 'J' + s.substring(1);
+lg(s);
+count = 0;
+for (i = 0; i < s.length; i++)
+  if (s[i] >= 'a' && s[i] <= 'z') count++;
+lg(count);
+c = String.fromCharCode('a'.charCodeAt(0) + 2);
+lg(c);
+lg('[' + '  padded  '.trim() + ']');
+lg(String(parseInt('41', 10) + 1));
+s = 'abcdef';
+s = s.substring(0, 1) + s.substring(4);
+s = s.substring(0, 1) + 'XYZ' + s.substring(1);
+lg(s);

@@ -1,0 +1,5 @@
+#language Basic
+#include "units_lib.bas"
+lg Shout("unit")
+Counter = Counter + 5
+lg Counter

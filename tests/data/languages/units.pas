@@ -1,0 +1,7 @@
+#language Pascal
+{$I units_lib.pas}
+begin
+  lg(Shout('unit'));
+  Counter := Counter + 5;
+  lg(Counter);
+end.

@@ -1,0 +1,6 @@
+Dim Counter
+Counter = 10
+
+Function Shout(s)
+  Shout = UCase(s) & "!"
+End Function

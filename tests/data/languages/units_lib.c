@@ -1,0 +1,2 @@
+int Counter = 10;
+string Shout(string s) { return UpperCase(s) + "!"; }

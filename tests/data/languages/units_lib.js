@@ -1,0 +1,2 @@
+var Counter = 10;
+function Shout(s) { return s.toUpperCase() + "!"; }

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int exit_code;
+  std::string out;
+};
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Run RunScript(const fs::path& file) {
+  std::string command = Quoted(LEAFCAST_BINARY) + " script " + Quoted(file.string()) + " 2>&1";
+  Run run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+  int status = pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const fs::path kData = fs::path(LEAFCAST_TEST_DATA) / "languages";
+
+// Every program exists as a JS original and its Pascal, Basic and C twins;
+// all four must print the expected lines.
+TEST(Languages, EveryProgramPrintsTheSameLinesInAllFourLanguages) {
+  const char* programs[] = {"basics", "params", "arrays", "exceptions", "strings", "units"};
+  const char* extensions[] = {"js", "pas", "bas", "c"};
+  for (const char* program : programs) {
+    std::string expected = ReadFile(kData / (std::string(program) + ".out"));
+    ASSERT_FALSE(expected.empty()) << program;
+    for (const char* ext : extensions) {
+      fs::path file = kData / (std::string(program) + "." + ext);
+      SCOPED_TRACE(file.string());
+      Run run = RunScript(file);
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.out, expected);
+    }
+  }
+}
+
+class LanguagesTemp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("leafcast_languages_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& text) {
+    fs::path file = dir_ / name;
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(LanguagesTemp, SyntaxErrorsAreReportedAtTheSourcePosition) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"p1.pas", "#language Pascal\nbegin\n  lg(1)\n  lg(2);\nend.",
+       "p1:';' expected, 在第 4 行,第 3 个字符\n"},
+      {"p2.pas", "#language pascal\nvar s: string;\nbegin\n  s := 'open;\nend.",
+       "p2:Unterminated string, 在第 4 行,第 8 个字符\n"},
+      {"b1.bas", "#language Basic\nIf 1 Then\n  lg 1\nEnd Sub",
+       "b1:'if' expected, 在第 4 行,第 5 个字符\n"},
+      {"b2.bas", "#language BASIC\nFor i = 1 To\n  lg i\nNext",
+       "b2:Expression expected, 在第 2 行,第 13 个字符\n"},
+      {"c1.c", "#language C\nint a = ;\n", "c1:Expression expected, 在第 2 行,第 9 个字符\n"},
+      {"c2.c", "#language c\nvoid f() {\n  lg(1);\n", "c2:'}' expected, 在第 4 行,第 1 个字符\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Run run = RunScript(Write(c.file, c.text));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, c.line);
+  }
+}
+
+// Text indexing and integer division are checked, not left to read past the
+// end or to produce Infinity.
+TEST_F(LanguagesTemp, UncheckedOperationsEndTheScriptWithAnError) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"r1.pas", "#language Pascal\nvar s: string;\nbegin\n  s := 'ab';\n  lg(s[5]);\nend.",
+       "Range check error"},
+      {"r2.c", "#language C\nstring s = \"ab\";\ns[0] = 'x';\n", "Range check error"},
+      {"r3.pas", "#language Pascal\nvar n: Integer;\nbegin\n  n := 0;\n  lg(1 div n);\nend.",
+       "Division by zero"},
+      {"r4.bas", "#language Basic\nDim n\nn = 0\nlg 5 \\ n\n", "Division by zero"},
+      {"r5.pas", "#language Pascal\nbegin\n  lg(StrToInt('x1'));\nend.",
+       "'x1' is not a valid integer value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Run run = RunScript(Write(c.file, c.text));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("undefined"), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace

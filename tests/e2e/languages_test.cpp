@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ScriptRun {
   int exit_code;
   std::string out;
 };
@@ -23,9 +23,9 @@ std::string Quoted(const std::string& s) {
   return q + "'";
 }
 
-Run RunScript(const fs::path& file) {
+ScriptRun RunScript(const fs::path& file) {
   std::string command = Quoted(LEAFCAST_BINARY) + " script " + Quoted(file.string()) + " 2>&1";
-  Run run{-1, ""};
+  ScriptRun run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   std::array<char, 4096> buffer;
@@ -56,7 +56,7 @@ TEST(Languages, EveryProgramPrintsTheSameLinesInAllFourLanguages) {
     for (const char* ext : extensions) {
       fs::path file = kData / (std::string(program) + "." + ext);
       SCOPED_TRACE(file.string());
-      Run run = RunScript(file);
+      ScriptRun run = RunScript(file);
       EXPECT_EQ(run.exit_code, 0);
       EXPECT_EQ(run.out, expected);
     }
@@ -102,7 +102,7 @@ TEST_F(LanguagesTemp, SyntaxErrorsAreReportedAtTheSourcePosition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    Run run = RunScript(Write(c.file, c.text));
+    ScriptRun run = RunScript(Write(c.file, c.text));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, c.line);
   }
@@ -128,7 +128,7 @@ TEST_F(LanguagesTemp, UncheckedOperationsEndTheScriptWithAnError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    Run run = RunScript(Write(c.file, c.text));
+    ScriptRun run = RunScript(Write(c.file, c.text));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("undefined"), std::string::npos) << run.out;

@@ -1,0 +1,339 @@
+#include "library/functions_module.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "library/chinese_text.h"
+#include "library/cookie_store.h"
+#include "library/cpu_usage.h"
+#include "library/encoding_functions.h"
+#include "library/file_functions.h"
+#include "library/function_error.h"
+#include "library/general_functions.h"
+#include "library/ini_file.h"
+#include "library/mask_match.h"
+#include "library/mid_str.h"
+#include "library/processes.h"
+#include "library/script_value.h"
+#include "runtime/script_error.h"
+#include "text/abs_path.h"
+#include "text/app_path.h"
+#include "text/file_name.h"
+#include "text/gzip.h"
+#include "text/split.h"
+#include "text/url.h"
+
+namespace leafcast {
+namespace {
+
+using Handler = Variant (*)(TfsMethodCall& call, TfsScript& scope);
+
+struct Function {
+  const char16_t* head;
+  Handler handler;  // nullptr: registered without behaviour
+};
+
+const Variant& P(TfsMethodCall& call, int i) { return call.GetVParam(i); }
+Text Str(TfsMethodCall& call, int i) { return AsText(call.GetVParam(i)); }
+int32_t Int(TfsMethodCall& call, int i) { return AsInteger(call.GetVParam(i)); }
+bool Bool(TfsMethodCall& call, int i) { return AsBoolean(call.GetVParam(i)); }
+
+// An array argument; a missing one is empty.
+const VariantArray& Arr(TfsMethodCall& call, int i) {
+  static const VariantArray kEmpty;
+  const Variant& v = call.GetVParam(i);
+  if (v.IsArray()) return v.Array();
+  if (v.IsUnassigned() || v.IsNull()) return kEmpty;
+  throw FunctionError("Variant is not an array");
+}
+
+Variant TextArray(std::vector<Text> items) {
+  VariantArray array;
+  array.reserve(items.size());
+  for (Text& item : items) array.emplace_back(std::move(item));
+  return Variant(std::move(array));
+}
+
+// A name without "/" at its start and without ":" lies under the program
+// folder; only then does saveini create the file's folder.
+bool IsProgramRelative(TextView name) {
+  return !name.empty() && name.front() != u'/' && name.front() != u'\\' &&
+         name.find(u':') == TextView::npos;
+}
+
+std::optional<TfsItem> FindScriptProc(TfsScript& scope, TextView name) {
+  std::optional<TfsItem> item = scope.Find(name);
+  if (!item || !item->IsScriptProc()) return std::nullopt;
+  return item;
+}
+
+Variant FunCall(TfsMethodCall& call, TfsScript& scope) {
+  std::optional<TfsItem> proc = FindScriptProc(scope, Str(call, 0));
+  if (!proc) return Variant(int32_t{0});
+  Variant result(int32_t{0});
+  try {
+    // Parameters past the fifth keep their own declared defaults.
+    for (int i = 0; i < proc->Count() && i < 5; ++i) proc->Param(i) = P(call, i + 1);
+    result = proc->Call();
+    for (int i = 0; i < proc->Count() && i < 5; ++i) call.SetVParam(i + 1, proc->Param(i));
+  } catch (const ScriptError& e) {
+    if (e.stopped()) throw;  // a stop is not the procedure's error
+  } catch (const std::exception&) {
+  }
+  return result;
+}
+
+Variant CreateObject(TfsMethodCall& call, TfsScript&) {
+  throw FunctionError("Automation objects do not exist on this system, ProgID: \"" +
+                      TextToUtf8(Str(call, 0)) + "\"");
+}
+
+Variant SaveIni(TfsMethodCall& call, TfsScript&) {
+  const Text name = Str(call, 0);
+  if (IsProgramRelative(name)) ForceFolder(name, true);
+  WriteIniString(AppFilePath(name), Str(call, 1), Str(call, 2), Str(call, 3));
+  return Variant(int32_t{0});
+}
+
+Variant Run(TfsMethodCall& call, TfsScript&) {
+  if (Bool(call, 1)) {
+    RunAndWait(Str(call, 0), Bool(call, 2));
+  } else {
+    ShellOpen(Str(call, 0));
+  }
+  return Variant(int32_t{0});
+}
+
+Variant IntSortCall(TfsMethodCall& call, TfsScript&) {
+  call.SetVParam(0, Variant(IntSort(Arr(call, 0))));
+  return Variant(int32_t{0});
+}
+
+// The heads in their registration order; scripts and front-ends depend on
+// both the texts and the order.
+const Function kFunctions[] = {
+    {u"function split(Source:string;SplitStr:string='||'):ArrayString",
+     [](TfsMethodCall& c, TfsScript&) { return TextArray(Split(Str(c, 0), Str(c, 1))); }},
+    {u"function implode(SplitStr:string='||';Source:ArrayString):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Implode(Str(c, 0), Arr(c, 1))); }},
+    {u"function replace(Source,OldStr,ToStr:string;icase:boolean=true;iglobal:boolean=true):"
+     u"string",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(ReplaceString(Str(c, 0), Str(c, 1), Str(c, 2), Bool(c, 3), Bool(c, 4)));
+     }},
+    {u"function urlencode(Url:string;Utf8:boolean=false):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(UrlEncodeValue(P(c, 0), Bool(c, 1))); }},
+    {u"function urldecode(Url:string):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(UrlDecodeValue(P(c, 0))); }},
+    {u"function base64encode(Source:string):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Base64EncodeValue(P(c, 0))); }},
+    {u"function base64decode(Source:string):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Base64DecodeValue(P(c, 0))); }},
+    {u"function Encrypt(Source:string;mKey: string=''):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(EncryptValue(Str(c, 0), Str(c, 1))); }},
+    {u"function Decrypt(Source:string;mKey: string=''):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(DecryptValue(Str(c, 0), Str(c, 1))); }},
+    {u"function escape(Source:string):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(JsEscape(Str(c, 0))); }},
+    {u"function unescape(Source:string):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(JsUnescape(Str(c, 0))); }},
+    {u"function gzdecode(Source:string):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GzDecodeValue(P(c, 0))); }},
+    {u"function gzencode(Source:string):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GzEncodeValue(P(c, 0))); }},
+    {u"function gzsavefile(FilePath:string;FileBody:string):String",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(GzSaveFile(Str(c, 0), AsBytes(P(c, 1)).bytes));
+     }},
+    {u"function gzreadfile(FilePath:string):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GzReadFile(Str(c, 0))); }},
+    {u"function sqlquto(Sql:string);",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(SqlQuote(Str(c, 0))); }},
+    {u"function bytelength(S:string):Integer",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(ByteLength(Str(c, 0))); }},
+    {u"function high(Source:ArrayString):integer",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(static_cast<int32_t>(Arr(c, 0).size()) - 1);
+     }},
+    {u"function low(Source:ArrayString):integer",
+     [](TfsMethodCall&, TfsScript&) { return Variant(int32_t{0}); }},
+    {u"function rand(loworhigh:integer;high:integer=-1):integer",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(RandomValue(Int(c, 0), Int(c, 1))); }},
+    {u"function free(O:variant);", nullptr},
+    {u"function md5(Source:string;Len:integer=32):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Md5Value(Str(c, 0), Int(c, 1))); }},
+    {u"function md5file(FilePath:string;Len:integer=32):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Md5FileValue(Str(c, 0), Int(c, 1))); }},
+    {u"function funexists(Func:string):boolean",
+     [](TfsMethodCall& c, TfsScript& scope) {
+       return Variant(FindScriptProc(scope, Str(c, 0)).has_value());
+     }},
+    {u"function funcall(Func:string;var P1:Variant='';var P2:Variant='';var P3:Variant='';"
+     u"var P4:Variant='';var P5:Variant=''):Variant",
+     FunCall},
+    {u"function createobject(ID:string):Variant", CreateObject},
+    {u"function utf8decode(Source:variant):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Utf8DecodeValue(P(c, 0))); }},
+    {u"function utf8encode(Source:variant):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Utf8EncodeValue(P(c, 0))); }},
+    {u"function isset(_var:variant):boolean",
+     [](TfsMethodCall& c, TfsScript& scope) {
+       const Text name = Str(c, 0);
+       return Variant(!name.empty() && scope.Find(name).has_value());
+     }},
+    {u"function ansistring(Source:String):ansistring",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(AnsiString(P(c, 0))); }},
+    {u"function getmidstr(Source:variant;StartStr, OverStr:string;CanSkipOver:boolean=false):"
+     u"String",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(GetMidStr(Str(c, 0), Str(c, 1), Str(c, 2), Bool(c, 3)));
+     }},
+    {u"function cutstr(Source:variant;StartStrOrStrLen:variant;OverStrOrExtStr:string='';"
+     u"CanSkipOver:boolean=false):String",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(CutStr(P(c, 0), P(c, 1), Str(c, 2), Bool(c, 3)));
+     }},
+    {u"function match(const aSource,aPattern:String;contact:string='||';maskhide:string='[*]';"
+     u"maskmatch:string='(*)'):string;",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(MaskMatch(Str(c, 0), Str(c, 1), Str(c, 2), Str(c, 3), Str(c, 4)));
+     }},
+    {u"function gb2big(str:string=''):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GbToBig(Str(c, 0))); }},
+    {u"function big2gb(str:string=''):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(BigToGb(Str(c, 0))); }},
+    {u"function full2half(str:string=''):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(FullToHalf(Str(c, 0))); }},
+    {u"function abspath(Url,Path:Variant):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(AbsPath(Str(c, 0), Str(c, 1))); }},
+    {u"function readini(FilePath:string;Section:string;KeyName:string;Default:string=''):String",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(ReadIniString(AppFilePath(Str(c, 0)), Str(c, 1), Str(c, 2), Str(c, 3)));
+     }},
+    {u"function saveini(FilePath:string;Section:string;KeyName:string;Value:string=''):String",
+     SaveIni},
+    {u"function gettickcount:integer",
+     [](TfsMethodCall&, TfsScript&) { return Variant(TickCount()); }},
+    {u"function getguid:String", [](TfsMethodCall&, TfsScript&) { return Variant(RandomGuid()); }},
+    {u"function getdirs(SourcePath: String):string;",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetDirs(Str(c, 0))); }},
+    {u"function getfiles(SourcePath: String;ext:string='*'):variant",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFiles(Str(c, 0), Str(c, 1))); }},
+    {u"function selfile(const StartDir,Fitter:string;Mulit:boolean=false;"
+     u"CheckFileExists:boolean=true):string",
+     nullptr},
+    {u"function seldir(const StartDir:string):string", nullptr},
+    {u"function getfilesize(const FilePath:string):integer",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileSize(Str(c, 0))); }},
+    {u"function replacefilenamechars(const FileName:string):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(ReplaceFileNameChars(Str(c, 0))); }},
+    {u"function fileexists(FilePath: String):boolean;",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(FileExists(Str(c, 0))); }},
+    {u"function deletefile(FilePath: String):boolean;",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(DeleteFile(Str(c, 0))); }},
+    {u"function renamefile(OldFile: String;NewFile:string):boolean;",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(RenameFile(Str(c, 0), Str(c, 1))); }},
+    {u"function getfiletime(FilePath:string;TimeType:integer=1;timezone:integer=-8):integer",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(FileUnixTime(Str(c, 0), Int(c, 1), Int(c, 2)));
+     }},
+    {u"function getfiledir(FilePath: String):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileDir(Str(c, 0))); }},
+    {u"function getfileext(FilePath: String):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileExt(Str(c, 0))); }},
+    {u"function getfilename(FilePath: String):string",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileName(Str(c, 0))); }},
+    {u"function getcookie(Url:string):string;",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(ReadUrlCookie(Str(c, 0), CookieStorePath(TextToPath(DataPath()))));
+     }},
+    {u"function TIMESTAMP(timezone:integer=-8):integer;",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(LocalTimestamp(Int(c, 0))); }},
+    {u"function gettasklist(TaskString:string='';include:boolean=true):ArrayString",
+     [](TfsMethodCall& c, TfsScript&) { return TextArray(TaskList(Str(c, 0), Bool(c, 1))); }},
+    {u"function gettaskexists(TaskString:String):Integer",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(TaskExists(Str(c, 0))); }},
+    {u"function getcpuuseage:double",
+     [](TfsMethodCall&, TfsScript&) { return Variant(GetCpuUsagePercent()); }},
+    {u"function savefile(SaveFile:string;Body:string;append:boolean=false):Boolean",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(SaveFileValue(Str(c, 0), P(c, 1), Bool(c, 2)));
+     }},
+    {u"function readfile(FilePath:string):String",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(ReadFileValue(Str(c, 0))); }},
+    {u"function savefile2(SaveFile:string;Body:string;append:boolean=false):Boolean",
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(SaveFile2Value(Str(c, 0), P(c, 1), Bool(c, 2)));
+     }},
+    {u"function run(FilePath:string;waitover:boolean=false;hiderun:boolean=true);", Run},
+    {u"procedure IntSort(var arr:array of integer);", IntSortCall},
+    {u"function  InArray(avar:variant;arr:array of const);",
+     [](TfsMethodCall& c, TfsScript&) { return Variant(InArray(Str(c, 0), Arr(c, 1))); }},
+};
+
+// The upper-case name of a head: the word after "function" or "procedure".
+Text HeadName(TextView head) {
+  size_t begin = head.find(u' ');
+  while (begin < head.size() && head[begin] == u' ') ++begin;
+  size_t end = head.find_first_of(u"(:;", begin);
+  Text name(head.substr(begin, end - begin));
+  for (char16_t& c : name) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
+  }
+  return name;
+}
+
+const std::unordered_map<Text, Handler>& Dispatch() {
+  static const std::unordered_map<Text, Handler> table = [] {
+    std::unordered_map<Text, Handler> t;
+    for (const Function& f : kFunctions) {
+      if (f.handler != nullptr) t.emplace(HeadName(f.head), f.handler);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+const std::vector<Text>& TFunctions::Heads() {
+  static const std::vector<Text> heads = [] {
+    std::vector<Text> h;
+    for (const Function& f : kFunctions) h.emplace_back(f.head);
+    return h;
+  }();
+  return heads;
+}
+
+std::shared_ptr<TFunctions> TFunctions::Create(TfsScript& global_unit) {
+  std::shared_ptr<TFunctions> module(new TFunctions(global_unit));
+  global_unit.Clear();
+  global_unit.SyntaxType = u"JS";
+  global_unit.AddConst(u"SplitStr", u"String", Variant(u"||"));
+  global_unit.AddConst(u"UseRegStr", u"String", Variant(u"(reg)"));
+  global_unit.AddConst(u"MAXINT", u"Integer", Variant(int32_t{2147483647}));
+  global_unit.AddType(u"ArrayString", TfsTypeKind::kArray);
+  for (const Text& head : Heads()) {
+    global_unit.AddMethod(head,
+                          [module](void*, const Text&, const Text& name, TfsMethodCall& call) {
+                            return module->CallMethod(name, call);
+                          });
+  }
+  return module;
+}
+
+Variant TFunctions::CallMethod(const Text& name, TfsMethodCall& call) {
+  const auto& table = Dispatch();
+  const auto it = table.find(name);
+  if (it == table.end()) return Variant(int32_t{0});
+  return it->second(call, global_unit_);
+}
+
+void RegisterFunctionsModule() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TfsScript::AddModule([](TfsScript& global_unit) { TFunctions::Create(global_unit); });
+  });
+}
+
+}  // namespace leafcast

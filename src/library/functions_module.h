@@ -1,0 +1,44 @@
+#pragma once
+
+// TFunctions: the general function library that every script sees. It is an
+// engine module: created once against the global unit, it registers the
+// constants SplitStr, UseRegStr and MAXINT, the array type ArrayString and 65
+// function heads, all served by one dispatcher, CallMethod.
+
+#include <memory>
+#include <vector>
+
+#include "runtime/fs_script.h"
+
+namespace leafcast {
+
+class TFunctions {
+ public:
+  // Clears the global unit's program, sets its syntax to "JS" and registers
+  // everything on it; the registered events keep the module alive.
+  static std::shared_ptr<TFunctions> Create(TfsScript& global_unit);
+
+  // One call of a library function; `name` is its upper-case name. Functions
+  // registered without behaviour (free, selfile, seldir) and unknown names
+  // give 0. Errors reach the script as run-time errors: FunctionError and the
+  // documented error types of the routines behind each function.
+  //
+  // isset, funexists and funcall look names up in the global unit (its host
+  // names, and what the initial script declared): the engine does not yet
+  // tell a host event which script, or which procedure, makes the call.
+  Variant CallMethod(const Text& name, TfsMethodCall& call);
+
+  // The 65 heads, in registration order.
+  static const std::vector<Text>& Heads();
+
+ private:
+  explicit TFunctions(TfsScript& global_unit) : global_unit_(global_unit) {}
+
+  TfsScript& global_unit_;
+};
+
+// Adds the module to the engine's list: every global unit that runs its
+// modules gets one TFunctions. Call once at start-up.
+void RegisterFunctionsModule();
+
+}  // namespace leafcast

@@ -7,11 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -141,37 +141,42 @@ BENCHMARK(BM_THttpGetToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_THttpGetToMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
-// Keeps the real time per iteration of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The load on a shared machine changes from second to second, so the ratio
+// comes from rounds that alternate the two downloads, and their medians.
+double MedianRatio(int rounds) {
+  const std::u16string url = leafcast::Utf8ToText(Server().Url());
+  const std::string command = "curl -s -f --noproxy '*' -o /dev/null " + Server().Url();
+  leafcast::THttpGet http;
+  std::vector<double> ours;
+  std::vector<double> curl;
+  auto seconds = [](auto&& download) {
+    const auto start = std::chrono::steady_clock::now();
+    download();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (int i = 0; i < rounds; ++i) {
+    ours.push_back(seconds([&] {
+      std::ofstream out("/dev/null", std::ios::binary);
+      http.Get(url, out);
+    }));
+    curl.push_back(seconds([&] {
+      if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
+    }));
   }
-  double Time(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+  std::sort(ours.begin(), ours.end());
+  std::sort(curl.begin(), curl.end());
+  return ours[ours.size() / 2] / curl[curl.size() / 2];
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::string suffix = "/iterations:8/real_time";
-  const double ours = reporter.Time("BM_THttpGetToFile" + suffix);
-  const double curl = reporter.Time("BM_CurlCommandLine" + suffix);
-  if (ours > 0 && curl > 0) {
-    std::printf("THttpGet / curl time ratio for a 256 MiB body: %.3f (aim: at most 1.1)\n",
-                ours / curl);
-  }
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf(
+      "THttpGet / curl time ratio for a 256 MiB body (median of 9 alternating rounds): "
+      "%.3f (aim: at most 1.1)\n",
+      MedianRatio(9));
   benchmark::Shutdown();
   return 0;
 }

@@ -101,7 +101,7 @@ TEST(ShellOpen, HandsTheTargetToXdgOpenAndReturnsAtOnce) {
   TempDir dir;
   const auto log = dir / "args";
   WriteBytes(dir / "xdg-open",
-             "#!/bin/sh\nsleep 0.3\nprintf '%s|' \"$@\" > " + log.string() + "\n");
+             "#!/bin/sh\nsleep 0.3\nprintf '%s|\\n' \"$@\" >> " + log.string() + "\n");
   chmod((dir / "xdg-open").c_str(), 0755);
   const std::string old_path = getenv("PATH");
   setenv("PATH", (dir.path().string() + ":" + old_path).c_str(), 1);
@@ -111,12 +111,14 @@ TEST(ShellOpen, HandsTheTargetToXdgOpenAndReturnsAtOnce) {
   setenv("PATH", old_path.c_str(), 1);
   ASSERT_TRUE(started);
   ASSERT_TRUE(url);
-  for (int i = 0; i < 100 && ReadBytes(log).find("http") == std::string::npos; ++i) {
+  const std::string first = "./-rf x|\n";
+  const std::string second = "http://example.com/a b|\n";
+  for (int i = 0; i < 200 && ReadBytes(log).size() < first.size() + second.size(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  // Either call may finish last; each passed one operand, never an option.
+  // Either call may finish first; each passed one operand, never an option.
   const std::string args = ReadBytes(log);
-  EXPECT_TRUE(args == "./-rf x|" || args == "http://example.com/a b|") << args;
+  EXPECT_TRUE(args == first + second || args == second + first) << args;
   EXPECT_FALSE(ShellOpen(u""));
 }
 

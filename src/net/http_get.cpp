@@ -1,6 +1,7 @@
 #include "net/http_get.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -325,12 +326,23 @@ void THttpGet::Perform(HttpMethod method, TextView url, std::string_view source,
       headers.release();
       headers.reset(next);
     };
+    // Cookie lines of the script join the stored cookies in one header, as
+    // servers read only one.
+    std::string cookies;
     for (const Text& line : request_.HeaderLines()) {
       std::string ascii = Ascii(line);
+      if (ascii.size() >= 7 && strncasecmp(ascii.c_str(), "Cookie:", 7) == 0) {
+        const size_t value = ascii.find_first_not_of(' ', 7);
+        if (value == std::string::npos) continue;
+        if (!cookies.empty()) cookies += "; ";
+        cookies += ascii.substr(value);
+        continue;
+      }
       // "Name:" alone would make curl drop the header; "Name;" sends it empty.
       if (!ascii.empty() && ascii.back() == ':') ascii.back() = ';';
       add_header(ascii);
     }
+    curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
     // Keep curl from adding headers of its own.
     if (request_.Accept.empty()) add_header("Accept:");
     if (request_.ContentType.empty()) add_header("Content-Type:");

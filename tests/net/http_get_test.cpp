@@ -247,6 +247,11 @@ TEST(HttpGet, CookiesLiveAsLongAsTheObject) {
     body.clear();
     http.Get(local.Url("/echo"), body);
     EXPECT_EQ(body, "sid=abc");
+    // A cookie the script sets travels in the same header as the stored ones.
+    http.Request().CustomHeaders.SetText(u"Cookie: k=v\r\nX-Other: 1");
+    body.clear();
+    http.Get(local.Url("/echo"), body);
+    EXPECT_EQ(body, "sid=abc; k=v");
   }
   THttpGet fresh;
   fresh.Request().AcceptEncoding.clear();

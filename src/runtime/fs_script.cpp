@@ -224,6 +224,7 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
     }
     ~RunScope() {
       impl_.context->PopRunning();
+      if (impl_.running.load() == 1) impl_.context->ResetOutOfMemory();
       if (impl_.running.fetch_sub(1) == 1) impl_.stop.store(false);
     }
 
@@ -308,6 +309,8 @@ Variant TfsItem::Call() {
 // --- TfsScript ---------------------------------------------------------------
 
 void InitScriptEngine() { EnsureProcess(); }
+void SetScriptMemoryBudget(size_t bytes) { sm::SetMemoryBudget(bytes); }
+size_t ProcessResidentBytes() { return sm::ProcessResidentBytes(); }
 
 TfsScript::TfsScript() : impl_(std::make_unique<Impl>(*this)) {}
 

@@ -51,6 +51,13 @@ class TfsScript;
 // itself if nobody did).
 void InitScriptEngine();
 
+// The engine caps each context's own heap near 1 GiB, but not the storage of
+// big arrays and strings; when the process grows past this many bytes, the
+// script whose collection notices it ends with "out of memory". 0 restores the
+// default (three quarters of the memory the process may use, at most 4 GiB).
+void SetScriptMemoryBudget(size_t bytes);
+size_t ProcessResidentBytes();
+
 // An item found by TfsScript::Find.
 class TfsItem {
  public:

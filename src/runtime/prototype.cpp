@@ -207,6 +207,10 @@ Prototype ParsePrototype(TextView head) {
     TextView whole = Trim(head);
     auto colons = FindOutsideQuotes(whole, u':');
     TextView type = colons.empty() ? TextView() : whole.substr(colons.back() + 1);
+    // "...;hiderun:boolean=true);" declares a boolean function: drop the default.
+    if (auto equals = FindOutsideQuotes(type, u'='); !equals.empty()) {
+      type = type.substr(0, equals.front());
+    }
     while (!type.empty() && (IsSpace(type.back()) || type.back() == u';' || type.back() == u')')) {
       type.remove_suffix(1);
     }

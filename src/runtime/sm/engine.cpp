@@ -5,9 +5,12 @@
 #include <jsapi.h>
 #include <jsfriendapi.h>
 #include <pthread.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -53,6 +56,36 @@ size_t StackRemaining() {
   return used_from_low > kStackMargin * 2 ? used_from_low - kStackMargin : used_from_low / 2;
 }
 
+// The engine caps its own heap but not the malloc'd storage of arrays and
+// strings, so a script that keeps allocating would take the machine's memory.
+// After each collection the process size is checked against a budget: three
+// quarters of the memory the process may use, at most 4 GiB, unless set.
+std::atomic<size_t> g_memory_budget{0};
+
+size_t DefaultMemoryBudget() {
+  uint64_t limit = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+  std::ifstream cgroup("/sys/fs/cgroup/memory.max");
+  uint64_t cgroup_limit = 0;
+  if (cgroup >> cgroup_limit && cgroup_limit > 0 && cgroup_limit < limit) limit = cgroup_limit;
+  return static_cast<size_t>(std::min<uint64_t>(limit / 4 * 3, uint64_t{4} << 30));
+}
+
+size_t MemoryBudget() {
+  size_t budget = g_memory_budget.load();
+  if (budget == 0) {
+    budget = DefaultMemoryBudget();
+    g_memory_budget.store(budget);
+  }
+  return budget;
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 thread_local std::shared_ptr<JsContext> t_context;
 std::atomic<int> g_live_contexts{0};
 
@@ -64,6 +97,10 @@ void ShutDownAtExit() {
 }
 
 }  // namespace
+
+void SetMemoryBudget(size_t bytes) { g_memory_budget.store(bytes); }
+
+size_t ProcessResidentBytes() { return ResidentBytes(); }
 
 void EnsureEngine() {
   static std::once_flag once;
@@ -97,6 +134,7 @@ JsContext::JsContext() {
     throw std::runtime_error("cannot initialise a JavaScript context");
   }
   JS_AddInterruptCallback(cx_, &JsContext::OnInterrupt);
+  JS_SetGCCallback(cx_, &JsContext::OnGc, this);
   g_live_contexts.fetch_add(1);
 }
 
@@ -121,7 +159,16 @@ void JsContext::RequestInterrupt() { JS_RequestInterruptCallback(cx_); }
 
 bool JsContext::OnInterrupt(JSContext* cx) {
   auto* self = static_cast<JsContext*>(JS_GetContextPrivate(cx));
-  return !self->AnyStopRequested();
+  return !self->AnyStopRequested() && !self->OutOfMemory();
+}
+
+void JsContext::OnGc(JSContext*, JSGCStatus status, JS::GCReason, void* data) {
+  auto* self = static_cast<JsContext*>(data);
+  if (status != JSGC_END || self->running_.empty()) return;
+  if (ResidentBytes() > MemoryBudget()) {
+    self->out_of_memory_.store(true);
+    self->RequestInterrupt();
+  }
 }
 
 }  // namespace leafcast::sm

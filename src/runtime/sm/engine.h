@@ -7,12 +7,19 @@
 #include <memory>
 #include <vector>
 
+#include <js/GCAPI.h>
+
 struct JSContext;
 
 namespace leafcast::sm {
 
 // JS_Init with the build-id op, once per process (thread-safe, idempotent).
 void EnsureEngine();
+
+// Process size above which the running script is stopped with "out of
+// memory" (0: the default); and the process size now.
+void SetMemoryBudget(size_t bytes);
+size_t ProcessResidentBytes();
 
 class StopSource {
  public:
@@ -41,12 +48,19 @@ class JsContext {
   // Wakes the running script so that it checks the stop flags. Any thread.
   void RequestInterrupt();
 
+  // Set when the process grew past its memory budget while a script of this
+  // context ran; the script then ends with "out of memory". Reset per run.
+  bool OutOfMemory() const { return out_of_memory_.load(); }
+  void ResetOutOfMemory() { out_of_memory_.store(false); }
+
  private:
   JsContext();
   static bool OnInterrupt(JSContext* cx);
+  static void OnGc(JSContext* cx, JSGCStatus status, JS::GCReason reason, void* data);
 
   JSContext* cx_ = nullptr;
   std::vector<const StopSource*> running_;
+  std::atomic<bool> out_of_memory_{false};
 };
 
 }  // namespace leafcast::sm

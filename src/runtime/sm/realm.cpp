@@ -160,7 +160,9 @@ void JsRealm::CaptureError(ErrorInfo* error, bool compile_error) {
   JSContext* cx = this->cx();
   *error = ErrorInfo{};
   if (!JS_IsExceptionPending(cx)) {
-    if (StopRequested()) {
+    if (context_->OutOfMemory()) {
+      error->message = u"out of memory";
+    } else if (StopRequested()) {
       error->stopped = true;
     } else {
       error->message = u"the script was ended by the engine (out of memory?)";

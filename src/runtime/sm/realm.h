@@ -108,7 +108,7 @@ class JsRealm {
   const GlobalUnitRecord* ParentRecordData() const { return record_.get(); }
 
   // Stop checks for natives.
-  bool StopRequested() const { return context_->AnyStopRequested(); }
+  bool StopRequested() const { return context_->AnyStopRequested() || context_->OutOfMemory(); }
 
   // Fills `error` from the pending exception (or marks a stop when none).
   void CaptureError(ErrorInfo* error, bool compile_error);

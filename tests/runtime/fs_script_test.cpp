@@ -70,11 +70,12 @@ TEST_F(TfsScriptTest, ValuesCrossBothWays) {
                      seen.push_back(call.GetVParam(0));
                      return call.GetVParam(0);
                    });
-  ASSERT_EQ(Run("keep(1); keep(2.5); keep(3 * 1.0); keep(Math.pow(2, 40)); keep(-0.0);"
-                "keep('t'); keep(true); keep(null); keep(undefined);"
-                "keep([1, ['x']]); keep({a:1});"
-                "lg(typeof keep([1,2])); lg(keep([1,2]).length); lg(keep(4294967295) === 4294967295);"),
-            TfsRunResult::kDone)
+  ASSERT_EQ(
+      Run("keep(1); keep(2.5); keep(3 * 1.0); keep(Math.pow(2, 40)); keep(-0.0);"
+          "keep('t'); keep(true); keep(null); keep(undefined);"
+          "keep([1, ['x']]); keep({a:1});"
+          "lg(typeof keep([1,2])); lg(keep([1,2]).length); lg(keep(4294967295) === 4294967295);"),
+      TfsRunResult::kDone)
       << Error();
   ASSERT_EQ(seen.size(), 14u);
   EXPECT_EQ(seen[0], Variant(int32_t{1}));
@@ -151,10 +152,10 @@ TEST_F(TfsScriptTest, RunTimeErrorsAndHostErrorsComeOutOfExecute) {
                    [](void*, const Text&, const Text&, TfsMethodCall& call) -> Variant {
                      throw ScriptError(VariantToText(call.GetVParam(0)));
                    });
-  script.AddMethod(u"function boom:string", [](void*, const Text&, const Text&,
-                                                 TfsMethodCall&) -> Variant {
-    throw std::runtime_error("bad thing");
-  });
+  script.AddMethod(u"function boom:string",
+                   [](void*, const Text&, const Text&, TfsMethodCall&) -> Variant {
+                     throw std::runtime_error("bad thing");
+                   });
   EXPECT_EQ(Run("lg(1);\n\nnull.x;"), TfsRunResult::kError);
   EXPECT_EQ(Error(), "|3:1|TypeError: null has no properties");
   EXPECT_EQ(Run("\n  fail('no ProgID');"), TfsRunResult::kError);
@@ -164,7 +165,8 @@ TEST_F(TfsScriptTest, RunTimeErrorsAndHostErrorsComeOutOfExecute) {
   EXPECT_EQ(script.ErrorMsg(), u"bad thing");
   // A script may catch a host error.
   log.clear();
-  ASSERT_EQ(Run("try { fail('x'); } catch (e) { lg('caught ' + e.message); }"), TfsRunResult::kDone);
+  ASSERT_EQ(Run("try { fail('x'); } catch (e) { lg('caught ' + e.message); }"),
+            TfsRunResult::kDone);
   EXPECT_EQ(log, (std::vector<Text>{u"caught x"}));
 }
 
@@ -188,7 +190,8 @@ TEST_F(TfsScriptTest, BadInputEndsAsAnErrorNeverACrash) {
   }
   // Endless allocation, with a small budget to keep the test short.
   SetScriptMemoryBudget(ProcessResidentBytes() + (256u << 20));
-  EXPECT_EQ(Run("var a = []; while (true) a.push(new Array(1e6).fill(1.5));"), TfsRunResult::kError);
+  EXPECT_EQ(Run("var a = []; while (true) a.push(new Array(1e6).fill(1.5));"),
+            TfsRunResult::kError);
   EXPECT_EQ(script.ErrorMsg(), u"out of memory");
   SetScriptMemoryBudget(0);
   EXPECT_EQ(Run("new Array(2 ** 32);"), TfsRunResult::kError);
@@ -312,9 +315,8 @@ TEST_F(TfsScriptTest, FindAndCallScriptFunctions) {
 TEST_F(TfsScriptTest, ClearDropsCodeAndRegistrationsButKeepsModules) {
   static bool added = false;
   if (!added) {
-    TfsScript::AddModule([](TfsScript& s) {
-      s.AddConst(u"FromModule", u"string", Variant(Text(u"m")));
-    });
+    TfsScript::AddModule(
+        [](TfsScript& s) { s.AddConst(u"FromModule", u"string", Variant(Text(u"m"))); });
     added = true;
   }
   script.RunModules();

@@ -48,13 +48,13 @@ class HostClassTest : public ::testing::Test {
                              if (call.GetVParam(0).IsInteger()) key = u"#" + key;
                              return Variant(box->headers[key]);
                            });
-    cls.AddMethod(u"function Match(Source:string;pattern:string=''):boolean",
-                  [this](void* self, const Text& cls_name, const Text& name, TfsMethodCall& call) {
-                    calls.push_back(cls_name + u" " + name + u" " +
-                                    VariantToText(call.GetVParam(1)));
-                    return Variant(VariantToText(call.GetVParam(0)).find(
-                                       static_cast<Box*>(self)->pattern) != Text::npos);
-                  });
+    cls.AddMethod(
+        u"function Match(Source:string;pattern:string=''):boolean",
+        [this](void* self, const Text& cls_name, const Text& name, TfsMethodCall& call) {
+          calls.push_back(cls_name + u" " + name + u" " + VariantToText(call.GetVParam(1)));
+          return Variant(VariantToText(call.GetVParam(0)).find(static_cast<Box*>(self)->pattern) !=
+                         Text::npos);
+        });
     cls.AddConstructor(u"constructor Create(p:string='')",
                        [this](void*, const Text&, const Text& name, TfsMethodCall& call) {
                          calls.push_back(name);
@@ -117,9 +117,8 @@ TEST_F(HostClassTest, IndexedPropertiesReachTheEventAsGetAndSet) {
   EXPECT_EQ(log, (std::vector<Text>{u"a=1", u"a=1", u""}));
   EXPECT_EQ(box.headers[u"Cookie"], u"a=1");
   EXPECT_EQ(box.headers[u"3"], u"three");  // the index arrived as an integer
-  EXPECT_EQ(calls,
-            (std::vector<Text>{u"REQUESTHEAD.SET", u"REQUESTHEAD.GET", u"REQUESTHEAD.GET",
-                               u"REQUESTHEAD.SET", u"REQUESTHEAD.GET"}));
+  EXPECT_EQ(calls, (std::vector<Text>{u"REQUESTHEAD.SET", u"REQUESTHEAD.GET", u"REQUESTHEAD.GET",
+                                      u"REQUESTHEAD.SET", u"REQUESTHEAD.GET"}));
 }
 
 TEST_F(HostClassTest, MethodsConstructorsAndCasts) {
@@ -130,8 +129,8 @@ TEST_F(HostClassTest, MethodsConstructorsAndCasts) {
                 "lg(tbox(TOther(r)).pattern); lg(TBox(null)); lg('' + r);"),
             TfsRunResult::kDone)
       << TextToUtf8(script.ErrorMsg());
-  EXPECT_EQ(log, (std::vector<Text>{u"True", u"False", u"yz", u"True", u"TBox", u"TOther",
-                                    u"other", u"yz", u"", u"[object TBox]"}));
+  EXPECT_EQ(log, (std::vector<Text>{u"True", u"False", u"yz", u"True", u"TBox", u"TOther", u"other",
+                                    u"yz", u"", u"[object TBox]"}));
   EXPECT_EQ(calls[0], u"TBox MATCH ");
   EXPECT_EQ(calls[1], u"TBox MATCH p");
   EXPECT_EQ(calls[2], u"CREATE");

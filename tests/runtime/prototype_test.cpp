@@ -23,8 +23,8 @@ TEST(PrototypeTest, ReadsKindNameParamsAndResult) {
       {u"function gettickcount:integer", PrototypeKind::kFunction, u"gettickcount", 0, u"integer"},
       {u"procedure IntSort(var arr:array of integer);", PrototypeKind::kProcedure, u"IntSort", 1,
        u""},
-      {u"function  InArray(avar:variant;arr:array of const);", PrototypeKind::kFunction,
-       u"InArray", 2, u"array of const"},
+      {u"function  InArray(avar:variant;arr:array of const);", PrototypeKind::kFunction, u"InArray",
+       2, u"array of const"},
       {u"procedure Free", PrototypeKind::kProcedure, u"Free", 0, u""},
       {u"constructor Create(regex:string='';source:String='')", PrototypeKind::kConstructor,
        u"Create", 2, u""},
@@ -64,7 +64,8 @@ TEST(PrototypeTest, ReadsModifiersTypesAndDefaults) {
   EXPECT_TRUE(p.HasVarParams());
   EXPECT_EQ(p.result_type, u"Variant");
 
-  Prototype shared = ParsePrototype(u"function getmidstr(Source:variant;StartStr, OverStr:string):S");
+  Prototype shared =
+      ParsePrototype(u"function getmidstr(Source:variant;StartStr, OverStr:string):S");
   ASSERT_EQ(shared.params.size(), 3u);
   EXPECT_EQ(shared.params[1].name, u"StartStr");
   EXPECT_EQ(shared.params[2].name, u"OverStr");
@@ -72,8 +73,8 @@ TEST(PrototypeTest, ReadsModifiersTypesAndDefaults) {
 }
 
 TEST(PrototypeTest, RejectsTextsThatAreNoPrototype) {
-  for (const char16_t* bad : {u"", u"var x: integer", u"function (a:string)", u"function f(a:string",
-                              u"function f(,:string)", u"procedure p x"}) {
+  for (const char16_t* bad : {u"", u"var x: integer", u"function (a:string)",
+                              u"function f(a:string", u"function f(,:string)", u"procedure p x"}) {
     SCOPED_TRACE(TextToUtf8(bad));
     EXPECT_THROW(ParsePrototype(bad), std::invalid_argument);
   }

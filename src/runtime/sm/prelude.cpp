@@ -66,7 +66,15 @@ const char* PreludeSource() {
     let out = '';
     let pos = 0;
     for (const st of body) {
-      const a = at(st.loc.start), b = at(st.loc.end);
+      let a = at(st.loc.start);
+      const b = at(st.loc.end);
+      if (st.type === 'FunctionDeclaration') {
+        // The parser places a function declaration at its name: take in the
+        // keyword (and "async") before it.
+        const head = src.slice(pos, a);
+        const m = /(async\s+)?function\s*\*?\s*$/.exec(head);
+        if (m) a = pos + m.index;
+      }
       out += blank(src.slice(pos, a));
       const text = src.slice(a, b);
       if (st.type === 'FunctionDeclaration' || st.type === 'ClassStatement' ||

@@ -1,0 +1,492 @@
+#include "runtime/script_thread/do_script.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <set>
+
+#include "runtime/prototype.h"
+#include "runtime/script_thread/main_thread.h"
+#include "runtime/script_thread/output_builtins.h"
+#include "runtime/script_thread/protected_script.h"
+#include "runtime/script_thread/script_dialogs.h"
+#include "runtime/script_thread/script_list_lock.h"
+#include "text/app_path.h"
+#include "text/file_bytes.h"
+#include "text/regex_routines.h"
+
+namespace leafcast {
+namespace {
+
+std::atomic<TfsScript*> g_global_unit{nullptr};
+
+// Every script thread object from construction to destruction, so that a
+// handle a script kept is checked before it is used.
+struct LiveThreads {
+  std::mutex mutex;
+  std::condition_variable freed;
+  std::set<const TDoScript*> alive;
+  int count = 0;
+};
+LiveThreads& Live() {
+  static auto* live = new LiveThreads;
+  return *live;
+}
+
+int64_t TickMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Script file names are taken as written, relative to the current folder;
+// "\" separates like "/".
+std::filesystem::path ScriptFilePath(const Text& name) {
+  Text local = name;
+  std::replace(local.begin(), local.end(), u'\\', u'/');
+  return TextToPath(local);
+}
+
+bool FileExists(const Text& name) {
+  if (name.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ScriptFilePath(name), ec);
+}
+
+// The first include folder holding `name`, joined to it; nullopt when none.
+std::optional<Text> FindInFolders(const std::vector<Text>& folders, const Text& name) {
+  for (Text folder : folders) {
+    if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
+    if (FileExists(folder + name)) return folder + name;
+  }
+  return std::nullopt;
+}
+
+Text VariableType(const Variant& value) {
+  if (value.Is<int32_t>()) return u"integer";
+  if (value.Is<bool>()) return u"boolean";
+  if (value.IsArray()) return u"Array";
+  return u"string";
+}
+
+using BuiltinMap = std::map<Text, Variant (*)(TDoScript&, TfsMethodCall&)>;
+
+// The built-in tables in registration order.
+std::vector<const BuiltinTable*> AllBuiltinTables() {
+  return {&OutputBuiltins(), &ProtectedScriptBuiltins()};
+}
+
+const BuiltinMap& Builtins() {
+  static const BuiltinMap map = [] {
+    BuiltinMap m;
+    for (const BuiltinTable* table : AllBuiltinTables()) {
+      for (const auto& f : *table) m[UpperAscii(ParsePrototype(f.prototype).name)] = f.run;
+    }
+    return m;
+  }();
+  return map;
+}
+
+}  // namespace
+
+void SetGlobalUnit(TfsScript* global_unit) { g_global_unit.store(global_unit); }
+TfsScript* GlobalUnit() { return g_global_unit.load(); }
+
+TDoScript::TDoScript(const Text& source, Text thread_name, Text start_callback, Text end_callback,
+                     TDoScript* parent)
+    : thread_name_(std::move(thread_name)),
+      start_callback_(std::move(start_callback)),
+      end_callback_(std::move(end_callback)),
+      parent_(parent) {
+  SetFreeOnTerminate(true);
+  engine_ = std::make_unique<TfsScript>();
+  engine_->ExtendedCharset = true;
+  THttpThread::OnTerminate = [this](THttpThread&) {
+    if (OnTerminateNotify) InvokeOnMainThread([this] { OnTerminateNotify(*this); });
+  };
+  {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.alive.insert(this);
+    ++live.count;
+  }
+  if (FileExists(source)) {
+    LoadFile(source);
+  } else {
+    source_ = source;
+  }
+}
+
+TDoScript::~TDoScript() {
+  // Deleted by another thread (never started, or not freeing itself): the
+  // body must be over before its members go.
+  if (!OnOwnThread()) StopAndWait();
+  EndWithParent();
+  {
+    // From here on a handle a script kept to this thread reads as gone.
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.alive.erase(this);
+  }
+  requests_->Close();
+  {
+    std::lock_guard lock(engine_mutex_);
+    engine_.reset();
+  }
+  {
+    std::lock_guard lock(ScriptListLock());
+    for (TDoScript* sub : all_thread_) {
+      sub->parent_ = nullptr;
+      sub->listed_in_ = nullptr;
+    }
+    all_thread_.clear();
+  }
+  regexp_.reset();
+  while (!all_regexp_.empty()) all_regexp_.pop_back();
+  auto& live = Live();
+  std::lock_guard lock(live.mutex);
+  --live.count;
+  live.freed.notify_all();
+}
+
+int TDoScript::LiveCount() {
+  auto& live = Live();
+  std::lock_guard lock(live.mutex);
+  return live.count;
+}
+
+bool TDoScript::WaitAllFreed(std::chrono::milliseconds timeout) {
+  auto& live = Live();
+  std::unique_lock lock(live.mutex);
+  return live.freed.wait_for(lock, timeout, [&] { return live.count == 0; });
+}
+
+void TDoScript::LoadFile(Text file) {
+  if (!FileExists(file) && file.find(u':') == Text::npos) {
+    if (auto found = FindInFolders(engine_->IncludePath, file)) file = *found;
+  }
+  now_file_path_ = file;
+  if (OnDecryptScript) {
+    OnDecryptScript(file, source_);
+    return;
+  }
+  if (!FileExists(file)) return;
+  try {
+    source_ = OpenScriptBytes(ReadFileBytes(ScriptFilePath(file)));
+  } catch (const FileError&) {
+    // Unreadable: Source keeps its value, as for a missing file.
+  }
+}
+
+void TDoScript::Execute() {
+  body_thread_.store(std::this_thread::get_id());
+  run_start_time_ = TickMs();
+  TfsScript& engine = *engine_;
+  try {
+    regexp_ = CreateRegExp();
+    if (OnIncludePath) {
+      std::vector<Text> folders;
+      OnIncludePath(folders);
+      engine.IncludePath.insert(engine.IncludePath.end(), folders.begin(), folders.end());
+    }
+    engine.OnGetUnit = [this](TfsScript&, const Text& name, Text& text) {
+      return GetUnit(name, text);
+    };
+    engine.SetParent(GlobalUnit());
+    RegisterBuiltins();
+    engine.SyntaxType = u"js";
+    engine.AddVariable(u"_ThreadName", u"string", thread_name_);
+    engine.AddVariable(u"_ScriptPath", u"string", now_file_path_);
+    DefineInitVariables();
+    engine.Lines = source_;
+  } catch (const std::exception& e) {
+    // A host hook that fails leaves a script that cannot run; say why.
+    run_result_ = ScriptRunResult::kRunError;
+    LG(Utf8ToText(e.what()));
+    return;
+  }
+
+  requests_->Open();
+  bool unit_missing = false;
+  if (!engine.Compile()) {
+    unit_missing = Terminated();
+    if (!unit_missing) LG(CompileErrorLine());
+    engine.Terminate();
+    run_result_ = unit_missing ? ScriptRunResult::kStopped : ScriptRunResult::kCompileError;
+  } else {
+    switch (engine.Execute()) {
+      case TfsRunResult::kDone:
+        run_result_ = ScriptRunResult::kDone;
+        break;
+      case TfsRunResult::kStopped:
+        run_result_ = ScriptRunResult::kStopped;
+        break;
+      case TfsRunResult::kError:
+        run_result_ = ScriptRunResult::kRunError;
+        LG(engine.ErrorMsg());
+        break;
+    }
+  }
+  requests_->Close();
+  if (run_result_ != ScriptRunResult::kCompileError && !unit_missing) ReadEndVariables();
+}
+
+void TDoScript::ReadEndVariables() {
+  for (const Text& name : EndVariableNames) {
+    try {
+      end_variables_[name] = engine_->GetVariables(name);
+    } catch (const std::exception&) {
+      end_variables_[name] = Variant();
+    }
+  }
+}
+
+void TDoScript::DefineInitVariables() {
+  if (!InitVariable.IsArray()) return;
+  const VariantArray& pairs = InitVariable.Array();
+  for (size_t i = 0; i < pairs.size(); i += 2) {
+    if (i + 1 >= pairs.size() || pairs[i + 1].IsUnassigned()) continue;
+    const Variant& value = pairs[i + 1];
+    engine_->AddVariable(VariantToText(pairs[i]), VariableType(value), value);
+  }
+}
+
+void TDoScript::RegisterBuiltins() {
+  TfsScript& engine = *engine_;
+  // ThttpGet and TRegExp get their members with the HTTP and regex built-ins.
+  engine.AddClass(u"ThttpGet", u"TObject");
+  TfsClassVariable& scripter = engine.AddClass(u"TDoScripter", u"TObject");
+  scripter.AddProperty(u"ThreadName", u"string",
+                       [](void* instance, const Text&, const Text&) -> Variant {
+                         auto& live = Live();
+                         std::lock_guard lock(live.mutex);
+                         auto* target = static_cast<const TDoScript*>(instance);
+                         if (!live.alive.contains(target)) return Text();
+                         return target->ThreadName();
+                       });
+  scripter.AddMethod(u"function VARS(varname:string):variant",
+                     [this](void* instance, const Text&, const Text& name, TfsMethodCall& call) {
+                       return ScripterMethod(instance, name, call);
+                     });
+  engine.AddClass(u"TRegExp", u"TObject");
+  auto event = [this](void* instance, const Text& class_name, const Text& name,
+                      TfsMethodCall& call) { return CallMethod(instance, class_name, name, call); };
+  for (const BuiltinTable* table : AllBuiltinTables()) {
+    for (const auto& f : *table) engine.AddMethod(f.prototype, event);
+  }
+  if (OnAddMethod) OnAddMethod(engine);
+  engine.AddObject(u"_Get", ObjectHandle{this, u"ThttpGet"});
+  engine.AddObject(u"_RegExp", ObjectHandle{regexp_.get(), u"TRegExp"});
+}
+
+Variant TDoScript::CallMethod(void*, const Text&, const Text& name, TfsMethodCall& call) {
+  ServeRequests();
+  const auto& builtins = Builtins();
+  auto it = builtins.find(name);
+  if (it == builtins.end()) return Text();
+  return it->second(*this, call);
+}
+
+Variant TDoScript::ScripterMethod(void* instance, const Text& name, TfsMethodCall& call) {
+  ServeRequests();
+  if (name != u"VARS") return Text();
+  auto* target = static_cast<TDoScript*>(instance);
+  Text variable = VariantToText(call.GetVParam(0));
+  if (target == this) return engine_->GetVariables(variable);
+  std::shared_ptr<ThreadRequests> requests;
+  {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    if (!live.alive.contains(target)) return Variant();
+    requests = target->requests_;
+  }
+  // Runs on the target's own thread, which is alive while it serves.
+  Variant result;
+  requests->Call([target, variable, &result] { result = target->engine_->GetVariables(variable); },
+                 requests_.get());
+  return result;
+}
+
+bool TDoScript::GetUnit(const Text& unit_name, Text& unit_text) {
+  Text path = unit_name;
+  if (!FileExists(path)) {
+    if (auto found = FindInFolders(engine_->IncludePath, unit_name)) path = *found;
+  }
+  if (path.empty()) {
+    unit_text.clear();
+    return true;
+  }
+  try {
+    unit_text = DecodeTextFileBytes(ReadFileBytes(ScriptFilePath(path)));
+    return true;
+  } catch (const FileError&) {
+    LG(path + T("：单元不存在！请检查"));
+    Stop();
+    return false;
+  }
+}
+
+Text TDoScript::CompileErrorLine() const {
+  Text line = thread_name_;
+  if (!engine_->ErrorUnit().empty()) line += u" - " + engine_->ErrorUnit();
+  Text position;
+  for (char16_t c : engine_->ErrorPos()) {
+    if (c == u':') {
+      position += T(" 行,第 ");
+    } else {
+      position += c;
+    }
+  }
+  return line + u":" + engine_->ErrorMsg() + T(", 在第 ") + position + T(" 个字符");
+}
+
+void TDoScript::Stop() {
+  {
+    // The script is told first: code that sees IsStop, or returns from a
+    // sleep or a download because of the stop, must find its script stopped.
+    std::lock_guard lock(engine_mutex_);
+    if (engine_) engine_->Terminate();
+  }
+  THttpThread::Stop();
+  requests_->Wake();
+  {
+    // Held across the walk: a listed sub-thread cannot be freed meanwhile,
+    // and Stop waits for nobody.
+    std::lock_guard lock(ScriptListLock());
+    for (auto it = all_thread_.rbegin(); it != all_thread_.rend(); ++it) {
+      (*it)->parent_ = nullptr;
+      try {
+        (*it)->Stop();
+      } catch (...) {
+        // One sub-thread failing to stop does not keep the others running.
+      }
+    }
+  }
+}
+
+void TDoScript::LG(const Text& msg) {
+  if (!OnLog) return;
+  tmpValue = msg;
+  InvokeOnMainThread([this] { OnLog(*this, VariantToText(tmpValue)); });
+}
+
+int TDoScript::ShowMsg(const Variant& msg, int tp, int mb) {
+  tmpValue = msg;
+  dialogTP = tp;
+  dialogMB = mb;
+  dialogInt = DefaultButton(MessageButtonsOf(mb));
+  InvokeOnMainThread([this] {
+    if (ScriptDialogs* dialogs = GetScriptDialogs()) {
+      dialogInt = dialogs->ShowMessage(VariantToText(tmpValue), MessageKindOf(dialogTP),
+                                       MessageButtonsOf(dialogMB));
+    }
+  });
+  return dialogInt;
+}
+
+Variant TDoScript::ShowInput(const Text& title, const Text& prompt, const Text& default_value) {
+  tmpValue = title + u'\0' + prompt + u'\0' + default_value;
+  bool answered = InvokeOnMainThread([this] {
+    Text all = VariantToText(tmpValue);
+    size_t first = std::min(all.find(u'\0'), all.size());
+    size_t second = std::min(all.find(u'\0', std::min(first + 1, all.size())), all.size());
+    Text caption = all.substr(0, first);
+    Text text = all.substr(std::min(first + 1, all.size()), second - std::min(first + 1, second));
+    Text value = all.substr(std::min(second + 1, all.size()));
+    ScriptDialogs* dialogs = GetScriptDialogs();
+    if (!dialogs) {
+      tmpValue = value;
+      return;
+    }
+    auto answer = dialogs->ShowInput(caption, text, value);
+    tmpValue = answer ? Variant(*answer) : Variant(false);
+  });
+  // A main thread that no longer serves answers like no dialog at all.
+  if (!answered) tmpValue = default_value;
+  return tmpValue;
+}
+
+void TDoScript::SleepFor(int ms) {
+  if (ms <= 0) return;
+  const int64_t deadline = TickMs() + ms;
+  while (!Terminated()) {
+    const int64_t left = deadline - TickMs();
+    if (left <= 0) return;
+    requests_->WaitAndServe(std::chrono::milliseconds(std::min<int64_t>(left, 50)));
+  }
+}
+
+void TDoScript::ServeRequests() { requests_->Serve(); }
+
+TRegExp* TDoScript::NewRegExp() {
+  all_regexp_.push_back(CreateRegExp());
+  return all_regexp_.back().get();
+}
+
+TDoScript* TDoScript::Parent() const {
+  std::lock_guard lock(ScriptListLock());
+  return parent_;
+}
+
+void TDoScript::AddSubThread(TDoScript* sub) {
+  std::lock_guard lock(ScriptListLock());
+  all_thread_.push_back(sub);
+  sub->listed_in_ = this;
+}
+
+std::vector<TDoScript*> TDoScript::AllThread() const {
+  std::lock_guard lock(ScriptListLock());
+  return all_thread_;
+}
+
+void TDoScript::DropSubThreads() {
+  std::lock_guard lock(ScriptListLock());
+  for (TDoScript* sub : all_thread_) sub->listed_in_ = nullptr;
+  all_thread_.clear();
+}
+
+void TDoScript::EndWithParent() {
+  TDoScript* parent = nullptr;
+  std::shared_ptr<ThreadRequests> parent_requests;
+  {
+    std::lock_guard lock(ScriptListLock());
+    if (parent_ && !parent_->Terminated() && !end_callback_.empty()) {
+      parent = parent_;
+      parent_requests = parent_->requests_;
+    }
+  }
+  if (parent_requests) {
+    // Handed to the parent's thread (its engine lives there) without holding
+    // the lock; meanwhile this thread answers the parent's reads of its
+    // variables.
+    requests_->Open();
+    Text name = end_callback_;
+    parent_requests->Call([parent, name, this] { parent->RunEndCallback(name, this); },
+                          requests_.get());
+    requests_->Close();
+  }
+  std::lock_guard lock(ScriptListLock());
+  // Leave the list by identity, also after the parent was stopped, so that
+  // the list never holds a freed thread.
+  if (listed_in_) {
+    auto& list = listed_in_->all_thread_;
+    auto it = std::find(list.rbegin(), list.rend(), this);
+    if (it != list.rend()) list.erase(std::next(it).base());
+    listed_in_ = nullptr;
+  }
+  parent_ = nullptr;
+}
+
+void TDoScript::RunEndCallback(const Text& name, TDoScript* sub) {
+  if (Terminated() || !engine_->IsRunning()) return;
+  try {
+    auto item = engine_->Find(name);
+    if (!item || !item->IsScriptProc()) return;
+    item->Param(0) = ObjectHandle{sub, u"TDoScripter"};
+    item->Call();
+  } catch (...) {
+    // The end callback's errors are the parent script's own business.
+  }
+}
+
+}  // namespace leafcast

@@ -1,0 +1,56 @@
+#pragma once
+
+// Work that other threads hand to a script thread: an engine context may only
+// be used on its own thread, so a parent's end callback or a read of another
+// script's variables is queued here and run by the owning thread when it
+// serves (at a host call, while it sleeps or waits).
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace leafcast {
+
+class ThreadRequests {
+ public:
+  // Owner: accept requests from now on.
+  void Open();
+  // Owner: refuse new requests and cancel the pending ones (their callers
+  // are released with false).
+  void Close();
+  bool IsOpen() const;
+
+  // Owner: runs every pending request. An exception a request throws is
+  // dropped (the caller learns only that it ran).
+  void Serve();
+  // Owner: waits until a request arrives, Wake is called or `timeout` passes,
+  // then serves.
+  void WaitAndServe(std::chrono::milliseconds timeout);
+  // Any thread: ends the current or next WaitAndServe early.
+  void Wake();
+
+  // Another thread: queues `task` and waits until it has run (true) or was
+  // cancelled (false). While waiting the caller serves `own`, its own queue
+  // (may be null), so two threads waiting on each other still progress.
+  bool Call(std::function<void()> task, ThreadRequests* own);
+
+ private:
+  struct Request {
+    std::function<void()> task;
+    ThreadRequests* waiter = nullptr;
+    bool finished = false;  // under the waiter's lock
+    bool ran = false;
+  };
+  static void Finish(Request& request, bool ran);
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Request>> pending_;
+  bool open_ = false;
+  bool woken_ = false;
+};
+
+}  // namespace leafcast

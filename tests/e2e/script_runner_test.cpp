@@ -56,8 +56,7 @@ TEST(ScriptRunnerTest, ErrorsEndWithOneLineAndExitCodeOne) {
       {"recursion.dst", "InternalError: too much recursion\n"},
       {"throw.dst", "uncaught exception: thrown text\n"},
       {"include_broken.dst",
-       "include_broken - unit_broken.dst:expected formal parameter, got '{', 在第 2 行,第 18 "
-       "个字符\n"},
+       "include_broken - unit_broken.dst:expected expression, got ';', 在第 2 行,第 9 个字符\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

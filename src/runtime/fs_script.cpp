@@ -247,7 +247,7 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
       SetError(error);
       return TfsRunResult::kError;
     }
-    if (!parent) RecordForChildren();
+    if (self.IsGlobalUnit) RecordForChildren();
     return TfsRunResult::kDone;
   }
 
@@ -366,6 +366,7 @@ void TfsScript::SetParent(TfsScript* parent) {
     if (p == this) throw std::invalid_argument("a script cannot be its own global unit");
   }
   impl_->parent = parent;
+  if (parent) parent->IsGlobalUnit = true;
 }
 
 TfsScript* TfsScript::Parent() const { return impl_->parent; }

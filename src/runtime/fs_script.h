@@ -24,7 +24,8 @@
 // its registrations, and the functions, variables and constants its script
 // declares, are visible in every child; its top-level code runs only once,
 // in its own Execute. Children see its variables with the values they had when
-// its last Execute ended.
+// its last Execute ended. Set IsGlobalUnit before that Execute (SetParent sets
+// it too): only a global unit records its declarations, which costs a parse.
 //
 // Errors. Compile returns false and fills ErrorMsg, ErrorPos ("line:column",
 // both from 1) and ErrorUnit (empty for the main text, else the unit's name).
@@ -130,6 +131,8 @@ class TfsScript {
   GetUnitEvent OnGetUnit;
   // Identifier characters 128..255 allowed (always true for the JS dialect).
   bool ExtendedCharset = false;
+  // This script object serves as the global unit of others (see above).
+  bool IsGlobalUnit = false;
 
   void SetParent(TfsScript* parent);
   TfsScript* Parent() const;

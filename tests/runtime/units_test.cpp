@@ -95,6 +95,7 @@ TEST_F(UnitsTest, LanguagesComeFromTheFirstLineOrSyntaxType) {
 TEST(GlobalUnitTest, DeclarationsAreSeenByEveryChildAndTopLevelCodeRunsOnce) {
   std::vector<Text> parent_log;
   TfsScript global;
+  global.IsGlobalUnit = true;
   AddLog(global, parent_log);
   global.AddMethod(u"function shared(a:string='d'):string",
                    [](void*, const Text&, const Text& name, TfsMethodCall& call) {

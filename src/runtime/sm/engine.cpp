@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -87,13 +89,20 @@ size_t ResidentBytes() {
 }
 
 thread_local std::shared_ptr<JsContext> t_context;
-std::atomic<int> g_live_contexts{0};
+std::mutex g_live_lock;
+std::condition_variable g_live_changed;
+int g_live_contexts = 0;
 
 // The engine's own static objects must not be destroyed while its helper
 // threads run, so it is shut down at exit once every context is gone. The
-// main thread's context, a thread-local, is destroyed before this runs.
+// main thread's context, a thread-local, is destroyed before this runs; script
+// threads that are still finishing get a moment to destroy theirs.
 void ShutDownAtExit() {
-  if (g_live_contexts.load() == 0) JS_ShutDown();
+  std::unique_lock guard(g_live_lock);
+  if (g_live_changed.wait_for(guard, std::chrono::seconds(5),
+                              [] { return g_live_contexts == 0; })) {
+    JS_ShutDown();
+  }
 }
 
 }  // namespace
@@ -135,12 +144,15 @@ JsContext::JsContext() {
   }
   JS_AddInterruptCallback(cx_, &JsContext::OnInterrupt);
   JS_SetGCCallback(cx_, &JsContext::OnGc, this);
-  g_live_contexts.fetch_add(1);
+  std::lock_guard guard(g_live_lock);
+  ++g_live_contexts;
 }
 
 JsContext::~JsContext() {
   JS_DestroyContext(cx_);
-  g_live_contexts.fetch_sub(1);
+  std::lock_guard guard(g_live_lock);
+  --g_live_contexts;
+  g_live_changed.notify_all();
 }
 
 std::shared_ptr<JsContext> JsContext::ForThisThread() {

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "cli/encrypt_command.h"
 #include "cli/script_command.h"
 #include "leafcast_version.h"
 #include "text/app_path.h"
@@ -16,7 +17,8 @@ void PrintUsage(std::ostream& out) {
       << "  --home DIR           use DIR as the program folder\n"
       << "Commands:\n"
       << "  script FILE [NAME VALUE]...\n"
-      << "                       run a script with NAME VALUE pairs as string variables\n";
+      << "                       run a script with NAME VALUE pairs as string variables\n"
+      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n";
 }
 
 }  // namespace
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
+    if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
     std::cerr << "unknown command: " << arg << "\n";
     PrintUsage(std::cerr);
     return 2;

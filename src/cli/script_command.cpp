@@ -1,52 +1,23 @@
 #include "cli/script_command.h"
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <QCoreApplication>
 
-#include "runtime/fs_script.h"
+#include <filesystem>
+#include <iostream>
+
+#include "cli/console_dialogs.h"
+#include "library/functions_module.h"
+#include "runtime/script_thread/script_manage.h"
+#include "shell/qt_main_thread.h"
 #include "text/app_path.h"
 
 namespace leafcast::cli {
 namespace {
 
+// Long enough for any script to tear down after its end was reported.
+constexpr auto kFreeTimeout = std::chrono::seconds(30);
+
 void PrintLine(const Text& text) { std::cout << TextToUtf8(text) << '\n' << std::flush; }
-
-// The log line of a compile error, as a script thread writes it.
-Text CompileErrorLine(const Text& name, const TfsScript& script) {
-  Text line = name;
-  if (!script.ErrorUnit().empty()) line += u" - " + script.ErrorUnit();
-  Text pos = script.ErrorPos();
-  Text shown;
-  for (char16_t c : pos) {
-    if (c == u':') {
-      shown += T(" 行,第 ");
-    } else {
-      shown += c;
-    }
-  }
-  return line + u":" + script.ErrorMsg() + T(", 在第 ") + shown + T(" 个字符");
-}
-
-void RegisterHost(TfsScript& script) {
-  auto log = [](void*, const Text&, const Text&, TfsMethodCall& call) -> Variant {
-    const Variant& msg = call.GetVParam(0);
-    PrintLine(msg.IsNull() ? Text() : VariantToText(msg));
-    return Variant();
-  };
-  script.AddMethod(u"procedure lg(const msg:variant='');", log);
-  script.AddMethod(u"procedure echo(const msg:variant='');", log);
-  script.AddMethod(u"procedure print(const msg:variant='');", log);
-  // A millisecond clock for timing scripts; wraps like the system tick count.
-  script.AddMethod(u"function gettickcount:integer",
-                   [](void*, const Text&, const Text&, TfsMethodCall&) -> Variant {
-                     auto now = std::chrono::steady_clock::now().time_since_epoch();
-                     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now);
-                     return static_cast<uint32_t>(ms.count());
-                   });
-}
 
 }  // namespace
 
@@ -60,39 +31,63 @@ int RunScriptCommand(int argc, char** argv) {
     return 1;
   }
   std::filesystem::path file = argv[0];
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
     PrintLine(u"script: cannot read " + Utf8ToText(file.string()));
     return 1;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  file = std::filesystem::absolute(file, ec);
+
+  int qt_argc = 1;
+  char qt_name[] = "leafcast";
+  char* qt_argv[] = {qt_name, nullptr};
+  QCoreApplication app(qt_argc, qt_argv);
+  QtMainThread main_thread;
+  SetMainThread(&main_thread);
+  ConsoleDialogs dialogs;
+  SetScriptDialogs(&dialogs);
 
   InitScriptEngine();
-  TfsScript script;
-  RegisterHost(script);
-  for (int i = 1; i + 1 < argc; i += 2) {
-    script.AddVariable(Utf8ToText(argv[i]), u"string", Utf8ToText(argv[i + 1]));
-  }
-  script.AddVariable(u"_ScriptPath", u"string", Utf8ToText(file.string()));
-  Text folder = Utf8ToText(file.parent_path().empty() ? "." : file.parent_path().string());
-  script.IncludePath = {folder, AppPath()};
-  script.Lines = DecodeTextFileBytes(bytes.str());
+  RegisterFunctionsModule();
+  TfsScript global_unit;
+  global_unit.RunModules();
+  SetGlobalUnit(&global_unit);
 
-  Text name = Utf8ToText(file.stem().string());
-  if (!script.Compile()) {
-    PrintLine(CompileErrorLine(name, script));
-    return 1;
+  int exit_code = 0;
+  {
+    TScriptManage manage;
+    manage.GlobalScripter = &global_unit;
+    manage.OnTraceLog = [](TDoScript&, const Text& msg) { PrintLine(msg); };
+    Text folder = PathToText(file.parent_path());
+    manage.OnIncludePath = [folder](std::vector<Text>& folders) { folders = {folder, AppPath()}; };
+    manage.OnRunOver = [&exit_code](TSScripter& thread, bool) {
+      auto result = thread.RunResult();
+      bool failed =
+          result == ScriptRunResult::kCompileError || result == ScriptRunResult::kRunError;
+      exit_code = failed ? 1 : 0;
+      QCoreApplication::quit();
+    };
+    auto* thread = new TSScripter(PathToText(file), PathToText(file.stem()), u"", u"", nullptr);
+    VariantArray pairs;
+    for (int i = 1; i + 1 < argc; i += 2) {
+      Text name = Utf8ToText(argv[i]);
+      Text value = Utf8ToText(argv[i + 1]);
+      pairs.push_back(Variant(std::move(name)));
+      pairs.push_back(Variant(std::move(value)));
+    }
+    if (!pairs.empty()) thread->InitVariable = std::move(pairs);
+    manage.AddScript(thread);
+    thread->Start();
+    QCoreApplication::exec();
   }
-  switch (script.Execute()) {
-    case TfsRunResult::kDone:
-    case TfsRunResult::kStopped:
-      return 0;
-    case TfsRunResult::kError:
-      PrintLine(script.ErrorMsg());
-      return 1;
-  }
-  return 1;
+  // The thread frees itself after its end was reported; the engine must not
+  // be torn down under it.
+  TDoScript::WaitAllFreed(kFreeTimeout);
+  SetGlobalUnit(nullptr);
+  SetScriptDialogs(nullptr);
+  main_thread.Close();
+  SetMainThread(nullptr);
+  return exit_code;
 }
 
 }  // namespace leafcast::cli

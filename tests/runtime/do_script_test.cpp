@@ -99,7 +99,7 @@ TEST_F(DoScriptTest, ErrorsBecomeOneLogLine) {
       {u"#include \"bad_unit.js\"\nlg(1);", u"inc",
        "inc - bad_unit.js:", ScriptRunResult::kCompileError},
       {u"#include \"nope.js\"\nlg(1);", u"miss", "nope.js：单元不存在！请检查",
-       ScriptRunResult::kStopped},
+       ScriptRunResult::kCompileError},
       {u"lg('a'); throw new Error('boom'); lg('b');", u"rt", "a", ScriptRunResult::kRunError},
   };
   for (const auto& c : cases) {

@@ -26,12 +26,31 @@ struct LiveThreads {
   std::mutex mutex;
   std::condition_variable freed;
   std::set<const TDoScript*> alive;
-  int count = 0;
+  int count = 0;    // objects not yet freed
+  int running = 0;  // bodies whose thread has not exited yet
 };
 LiveThreads& Live() {
   static auto* live = new LiveThreads;
   return *live;
 }
+
+// Counts a body's thread until it has exited. Made at the start of the body,
+// before the thread's engine context, so it is destroyed after that context:
+// once it is gone the thread no longer touches the engine, and the process
+// may shut the engine down.
+struct ThreadExitNotice {
+  ThreadExitNotice() {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    ++live.running;
+  }
+  ~ThreadExitNotice() {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    --live.running;
+    live.freed.notify_all();
+  }
+};
 
 int64_t TickMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -152,13 +171,13 @@ TDoScript::~TDoScript() {
 int TDoScript::LiveCount() {
   auto& live = Live();
   std::lock_guard lock(live.mutex);
-  return live.count;
+  return live.count + live.running;
 }
 
 bool TDoScript::WaitAllFreed(std::chrono::milliseconds timeout) {
   auto& live = Live();
   std::unique_lock lock(live.mutex);
-  return live.freed.wait_for(lock, timeout, [&] { return live.count == 0; });
+  return live.freed.wait_for(lock, timeout, [&] { return live.count + live.running == 0; });
 }
 
 void TDoScript::LoadFile(Text file) {
@@ -179,6 +198,7 @@ void TDoScript::LoadFile(Text file) {
 }
 
 void TDoScript::Execute() {
+  thread_local ThreadExitNotice exit_notice;
   body_thread_.store(std::this_thread::get_id());
   run_start_time_ = TickMs();
   TfsScript& engine = *engine_;
@@ -212,7 +232,7 @@ void TDoScript::Execute() {
     unit_missing = Terminated();
     if (!unit_missing) LG(CompileErrorLine());
     engine.Terminate();
-    run_result_ = unit_missing ? ScriptRunResult::kStopped : ScriptRunResult::kCompileError;
+    run_result_ = ScriptRunResult::kCompileError;
   } else {
     switch (engine.Execute()) {
       case TfsRunResult::kDone:
@@ -228,7 +248,7 @@ void TDoScript::Execute() {
     }
   }
   requests_->Close();
-  if (run_result_ != ScriptRunResult::kCompileError && !unit_missing) ReadEndVariables();
+  if (run_result_ != ScriptRunResult::kCompileError) ReadEndVariables();
 }
 
 void TDoScript::ReadEndVariables() {

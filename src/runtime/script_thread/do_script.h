@@ -134,7 +134,8 @@ class TDoScript : public THttpThread {
   // Runs on the main thread once the body has ended, while the thread waits.
   TOnTerminate OnTerminateNotify;
 
-  // The number of script thread objects not yet freed, and a wait for none.
+  // The number of script thread objects not yet freed plus script threads
+  // not yet exited, and a wait for none: after it the engine may shut down.
   static int LiveCount();
   static bool WaitAllFreed(std::chrono::milliseconds timeout);
 

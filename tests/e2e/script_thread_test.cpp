@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;
+};
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+const fs::path kData = fs::path(LEAFCAST_TEST_DATA) / "threads";
+
+class ScriptThreadCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() /
+            ("leafcast_e2e_threads_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  // Runs `leafcast --home HOME ARGS...` with standard input from /dev/null.
+  RunResult Leafcast(const std::vector<std::string>& args) {
+    std::string command = Quoted(LEAFCAST_BINARY) + " --home " + Quoted(home_.string());
+    for (const auto& a : args) command += " " + Quoted(a);
+    RunResult run;
+    FILE* pipe = popen((command + " </dev/null 2>/dev/null").c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+
+  fs::path Write(const std::string& name, const std::string& text) {
+    fs::path file = home_ / name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }
+
+  std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path home_;
+};
+
+TEST_F(ScriptThreadCommandTest, LogLinesReachStandardOutputAndDebugLog) {
+  RunResult run = Leafcast({"script", (kData / "job.dst").string()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "中文0\n中文1\njob 0\n");
+  EXPECT_EQ(Read(home_ / "debug.log"),
+            "\xD6\xD0\xCE\xC4"
+            "0\r\n\xD6\xD0\xCE\xC4"
+            "1\r\njob 0\r\n");
+}
+
+TEST_F(ScriptThreadCommandTest, DialogsAnswerByDefaultAndStopEndsTheScript) {
+  fs::path file = Write("talk.dst",
+                        "lg(alert('question', 0, 4)); lg(alert('x', 1)); lg(input('T', 'P', 'd'));"
+                        "stop('bye'); lg('never');");
+  RunResult run = Leafcast({"script", file.string()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "question\n6\nx\n1\nd\nbye\n");
+}
+
+TEST_F(ScriptThreadCommandTest, AMissingUnitEndsWithItsLogLine) {
+  RunResult run = Leafcast({"script", (kData / "missing_unit.dst").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "no_such_unit.dst：单元不存在！请检查\n");
+}
+
+TEST_F(ScriptThreadCommandTest, EncryptedScriptsRunLikeTheirSources) {
+  Write("src/job.dst", Read(kData / "job.dst"));
+  Write("src/deeper/job.dst", "lg('deeper');");
+  Write("src/notes.txt", "not a script");
+  RunResult made = Leafcast({"encrypt", (home_ / "src").string(), (home_ / "out").string()});
+  EXPECT_EQ(made.exit_code, 0);
+  EXPECT_FALSE(fs::exists(home_ / "out/notes.txt"));
+  EXPECT_NE(Read(home_ / "out/job.dst"), Read(home_ / "src/job.dst"));
+  RunResult original = Leafcast({"script", (home_ / "src/job.dst").string()});
+  RunResult protected_run = Leafcast({"script", (home_ / "out/job.dst").string()});
+  EXPECT_EQ(protected_run.exit_code, 0);
+  EXPECT_EQ(protected_run.out, original.out);
+  EXPECT_EQ(Leafcast({"script", (home_ / "out/deeper/job.dst").string()}).out, "deeper\n");
+
+  EXPECT_EQ(Leafcast({"encrypt", (home_ / "nothing").string(), (home_ / "o2").string()}).exit_code,
+            1);
+  EXPECT_EQ(Leafcast({"encrypt", (home_ / "src").string()}).exit_code, 1);
+}
+
+}  // namespace

@@ -1,12 +1,12 @@
 #include "library/encoding_functions.h"
 
-#include "library/script_value.h"
 #include "text/app_path.h"
 #include "text/base64.h"
 #include "text/gzip.h"
 #include "text/md5.h"
 #include "text/text_cipher.h"
 #include "text/url.h"
+#include "text/variant_convert.h"
 
 namespace leafcast {
 

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "library/function_error.h"
-#include "library/script_value.h"
 #include "text/app_path.h"
 #include "text/list_folder.h"
 #include "text/text_file.h"
+#include "text/variant_convert.h"
 #include "text/wildcard_match.h"
 
 namespace leafcast {

@@ -14,7 +14,6 @@
 #include "library/mask_match.h"
 #include "library/mid_str.h"
 #include "library/processes.h"
-#include "library/script_value.h"
 #include "runtime/script_error.h"
 #include "text/abs_path.h"
 #include "text/app_path.h"
@@ -22,6 +21,7 @@
 #include "text/gzip.h"
 #include "text/split.h"
 #include "text/url.h"
+#include "text/variant_convert.h"
 
 namespace leafcast {
 namespace {

@@ -8,9 +8,9 @@
 #include <random>
 
 #include "library/function_error.h"
-#include "library/script_value.h"
 #include "library/unicode_case.h"
 #include "text/string_utils.h"
+#include "text/variant_convert.h"
 
 namespace leafcast {
 namespace {
@@ -144,7 +144,7 @@ bool InArray(TextView value, const VariantArray& items) {
   if (!value.empty()) {
     try {
       flag = AsBoolean(Variant(Text(value)));
-    } catch (const FunctionError&) {
+    } catch (const ConversionError&) {
     }
   }
   for (const Variant& item : items) {

@@ -1,39 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "e2e/leafcast_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ScriptRun {
-  int exit_code;
-  std::string out;
-};
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using ScriptRun = leafcast::e2e::RunResult;
 
 ScriptRun RunScript(const fs::path& file) {
-  std::string command = Quoted(LEAFCAST_BINARY) + " script " + Quoted(file.string()) + " 2>&1";
-  ScriptRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  int status = pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return leafcast::e2e::RunLeafcast({"script", file.string()}, leafcast::e2e::ErrorOutput::kMerged);
 }
 
 std::string ReadFile(const fs::path& file) {

@@ -1,41 +1,22 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "e2e/leafcast_process.h"
+
 namespace {
 
-struct RunResult {
-  int exit_code = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using leafcast::e2e::RunResult;
 
 std::string Fixture(const std::string& name) {
   return std::string(LEAFCAST_TEST_DATA) + "/scripts/" + name;
 }
 
 // Runs `leafcast script ARGS...` and collects standard output.
-RunResult Leafcast(const std::vector<std::string>& args) {
-  std::string command = Quoted(LEAFCAST_BINARY) + " script";
-  for (const auto& a : args) command += " " + Quoted(a);
-  RunResult run;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  int status = pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+RunResult Leafcast(std::vector<std::string> args) {
+  args.insert(args.begin(), "script");
+  return leafcast::e2e::RunLeafcast(args);
 }
 
 TEST(ScriptRunnerTest, RunsAScriptWithVariablesAndWritesOneLinePerCall) {

@@ -1,28 +1,18 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "e2e/leafcast_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exit_code = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using leafcast::e2e::RunResult;
 
 const fs::path kData = fs::path(LEAFCAST_TEST_DATA) / "threads";
 
@@ -37,19 +27,11 @@ class ScriptThreadCommandTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(home_); }
 
-  // Runs `leafcast --home HOME ARGS...` with standard input from /dev/null.
+  // Runs `leafcast --home HOME ARGS...`.
   RunResult Leafcast(const std::vector<std::string>& args) {
-    std::string command = Quoted(LEAFCAST_BINARY) + " --home " + Quoted(home_.string());
-    for (const auto& a : args) command += " " + Quoted(a);
-    RunResult run;
-    FILE* pipe = popen((command + " </dev/null 2>/dev/null").c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    std::vector<std::string> all = {"--home", home_.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return leafcast::e2e::RunLeafcast(all);
   }
 
   fs::path Write(const std::string& name, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "library/function_error.h"
+#include "text/variant_convert.h"
 
 namespace leafcast {
 namespace {
@@ -121,7 +122,7 @@ TEST(IntSort, SortsAsIntegers) {
             (VariantArray{Variant(int32_t{1}), Variant(int32_t{2}), Variant(int32_t{3})}));
   EXPECT_EQ(IntSort({Variant(u"10"), Variant(u"9"), Variant(2.0)}),
             (VariantArray{Variant(int32_t{2}), Variant(int32_t{9}), Variant(int32_t{10})}));
-  EXPECT_THROW(IntSort({Variant(u"x")}), FunctionError);
+  EXPECT_THROW(IntSort({Variant(u"x")}), ConversionError);
   // A long sorted array must not exhaust the stack.
   VariantArray many;
   for (int32_t i = 0; i < 200000; ++i) many.emplace_back(i);

@@ -11,6 +11,7 @@
 #include "runtime/script_thread/protected_script.h"
 #include "runtime/script_thread/script_dialogs.h"
 #include "runtime/script_thread/script_list_lock.h"
+#include "runtime/script_thread/text_builtins.h"
 #include "text/app_path.h"
 #include "text/file_bytes.h"
 #include "text/regex_routines.h"
@@ -92,7 +93,7 @@ using BuiltinMap = std::map<Text, Variant (*)(TDoScript&, TfsMethodCall&)>;
 
 // The built-in tables in registration order.
 std::vector<const BuiltinTable*> AllBuiltinTables() {
-  return {&OutputBuiltins(), &ProtectedScriptBuiltins()};
+  return {&OutputBuiltins(), &ProtectedScriptBuiltins(), &TextBuiltins()};
 }
 
 const BuiltinMap& Builtins() {

@@ -2,23 +2,14 @@
 
 #include "runtime/script_thread/do_script.h"
 #include "text/text_file.h"
+#include "text/variant_convert.h"
 
 namespace leafcast {
 namespace {
 
-int IntegerParam(const TfsMethodCall& call, int i) {
-  const Variant& v = call.GetVParam(i);
-  if (auto n = v.IntegerValue()) return static_cast<int>(*n);
-  if (v.Is<double>()) return static_cast<int>(v.Get<double>());
-  if (v.Is<bool>()) return v.Get<bool>() ? 1 : 0;
-  return 0;
-}
+int IntegerParam(const TfsMethodCall& call, int i) { return AsInteger(call.GetVParam(i)); }
 
-bool BoolParam(const TfsMethodCall& call, int i) {
-  const Variant& v = call.GetVParam(i);
-  if (v.Is<bool>()) return v.Get<bool>();
-  return IntegerParam(call, i) != 0;
-}
+bool BoolParam(const TfsMethodCall& call, int i) { return AsBoolean(call.GetVParam(i)); }
 
 Text TextParam(const TfsMethodCall& call, int i) { return VariantToText(call.GetVParam(i)); }
 

@@ -1,12 +1,10 @@
-#include "library/script_value.h"
+#include "text/variant_convert.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
-
-#include "library/function_error.h"
 
 namespace leafcast {
 namespace {
@@ -60,7 +58,7 @@ std::optional<int32_t> RoundToInt32(double d) {
 }
 
 [[noreturn]] void Fail(const Variant& v, const char* kind) {
-  throw FunctionError("'" + TextToUtf8(AsText(v)) + "' is not a valid " + kind + " value");
+  throw ConversionError("'" + TextToUtf8(AsText(v)) + "' is not a valid " + kind + " value");
 }
 
 }  // namespace

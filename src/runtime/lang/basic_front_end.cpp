@@ -43,19 +43,8 @@ class BasicTranslator : public Translator {
     Text kind;  // "for", "do", "while"
     Text label;
   };
-  struct Routine {
-    Text key;
-    bool is_function;
-  };
 
-  bool IsKeyword(int ahead = 0) const {
-    return IsIdent(ahead) && Reserved().count(LowerAscii(Peek(ahead).text)) > 0;
-  }
-  bool IsName(int ahead = 0) const { return IsIdent(ahead) && !IsKeyword(ahead); }
-  const Token& ExpectName() {
-    if (!IsName()) Expected(u"Identifier");
-    return Next();
-  }
+  bool IsReserved(TextView word) const override { return Reserved().count(LowerAscii(word)) > 0; }
   bool AtEnd(int ahead = 0) const {
     auto k = Peek(ahead).kind;
     return k == TokenKind::kNewline || k == TokenKind::kEof;
@@ -90,21 +79,17 @@ class BasicTranslator : public Translator {
         const Token& name = Peek(j + 1);
         int k = j + 2;
         if (IsSym(u"(", k)) {
-          bool by_ref = false, optional = false, any = false;
+          ParamScan scan{*sig};
           for (++k; Peek(k).kind != TokenKind::kEof && !AtEnd(k); ++k) {
-            bool close = IsSym(u")", k) && !IsSym(u"(", k - 1);
+            bool close = IsSym(u")", k) && !IsSym(u"(", k - 1);  // "list()" is one parameter
             if (IsSym(u",", k) || close) {
-              if (any) {
-                sig->by_ref.push_back(by_ref);
-                if (!optional) sig->required = sig->by_ref.size();
-              }
-              by_ref = optional = any = false;
+              scan.EndParam();
               if (close) break;
               continue;
             }
-            any = true;
-            if (IsWord(u"byref", k)) by_ref = true;
-            if (IsWord(u"optional", k) || IsSym(u"=", k)) optional = true;
+            scan.any = true;
+            if (IsWord(u"byref", k)) scan.by_ref = true;
+            if (IsWord(u"optional", k) || IsSym(u"=", k)) scan.optional = true;
           }
         }
         Declare(name,
@@ -183,8 +168,7 @@ class BasicTranslator : public Translator {
     } else if (w == u"throw") {
       Next();
       if (AtEnd()) {
-        if (handlers_.empty()) Fail(t, u"Throw without an exception outside Catch");
-        Emit(t.line, u"throw " + handlers_.back() + u";");
+        Emit(t.line, Rethrow(t, u"Throw without an exception outside Catch"));
       } else {
         Emit(t.line, u"throw $exc(" + Expression().js + u");");
       }
@@ -230,13 +214,7 @@ class BasicTranslator : public Translator {
     Text js;
     auto flush = [&](const TypeRef& type) {
       for (auto& item : items) {
-        TypeRef t2 = type;
-        if (item.is_array) {
-          auto a = std::make_shared<Type>();
-          a->kind = TypeKind::kDynArray;
-          a->elem = type;
-          t2 = a;
-        }
+        TypeRef t2 = item.is_array ? DynArrayOf(type) : type;
         Symbol& s = Declare(item.name, Symbol{is_const ? SymbolKind::kConst : SymbolKind::kVar, u"",
                                               t2, nullptr, std::nullopt});
         js += Text(js.empty() ? u"var " : u", ") + s.js + u" = " +
@@ -330,12 +308,7 @@ class BasicTranslator : public Translator {
     TypeRef result = MakeType(TypeKind::kVariant);
     if (AcceptWord(u"as")) result = BasicType(LowerAscii(ExpectIdent().text));
     head += u") {";
-    if (is_function) {
-      Token r = name;
-      r.text = u"$result";
-      Declare(r, Symbol{SymbolKind::kVar, u"$result", result, nullptr, std::nullopt});
-      head += u" var $result = " + DefaultValue(result) + u";";
-    }
+    if (is_function) head += DeclareResult(name, u"$result", result);
     Emit(first.line, head);
     routines_.push_back({Key(name.text), is_function});
     auto saved = std::move(loops_);
@@ -539,7 +512,7 @@ class BasicTranslator : public Translator {
       any = true;
       const Token& c = Next();
       Text e = Temp(u"e");
-      Text head = u"} catch (" + e + u") { " + e + u" = $exc(" + e + u");";
+      Text head = u"} " + CatchHead(e);
       PushScope();
       if (IsName()) {
         const Token& name = Next();
@@ -547,8 +520,7 @@ class BasicTranslator : public Translator {
         Text cls = u"Exception";
         if (AcceptWord(u"as")) cls = ExpectIdent().text;
         Symbol& s = Declare(name, Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt});
-        if (LowerAscii(cls) != u"exception")
-          head += u" if (!$isexc(" + e + u", " + Quote(cls) + u")) throw " + e + u";";
+        if (LowerAscii(cls) != u"exception") head += CatchOnly(e, cls);
         head += u" let " + s.js + u" = " + e + u";";
       }
       Emit(c.line, head);
@@ -613,23 +585,7 @@ class BasicTranslator : public Translator {
 
   // --- expressions ----------------------------------------------------------
 
-  static Expr Make(Text js, TypeKind kind) {
-    Expr e;
-    e.js = std::move(js);
-    e.type = MakeType(kind);
-    return e;
-  }
-
-  std::vector<Expr> Arguments() {
-    std::vector<Expr> args;
-    ExpectSym(u"(");
-    if (!IsSym(u")")) {
-      do args.push_back(Expression());
-      while (AcceptSym(u","));
-    }
-    ExpectSym(u")");
-    return args;
-  }
+  Expr Argument() override { return Expression(); }
 
   Expr Expression() {
     Expr left = OrExpr();
@@ -695,24 +651,11 @@ class BasicTranslator : public Translator {
     return left;
   }
 
-  static TypeKind Arith(const Expr& a, const Expr& b) {
-    if (Is(a.type, TypeKind::kInt) && Is(b.type, TypeKind::kInt)) return TypeKind::kInt;
-    if (IsNumber(a.type) && IsNumber(b.type)) return TypeKind::kFloat;
-    return TypeKind::kUnknown;
-  }
-
   Expr Additive() {
     Expr left = Modulo();
     while (IsSym(u"+") || IsSym(u"-")) {
       bool plus = Next().text == u"+";
-      Expr right = Modulo();
-      TypeKind kind = Arith(left, right);
-      if (plus && (IsText(left.type) || IsText(right.type))) kind = TypeKind::kString;
-      std::optional<double> v;
-      if (left.value && right.value)
-        v = plus ? *left.value + *right.value : *left.value - *right.value;
-      left = Make(u"(" + left.js + (plus ? u" + " : u" - ") + right.js + u")", kind);
-      left.value = v;
+      left = Sum(left, plus, Modulo());
     }
     return left;
   }
@@ -745,12 +688,7 @@ class BasicTranslator : public Translator {
   }
 
   Expr Negation() {
-    if (AcceptSym(u"-")) {
-      Expr e = Negation();
-      Expr out = Make(u"(-" + e.js + u")", e.type ? e.type->kind : TypeKind::kUnknown);
-      if (e.value) out.value = -*e.value;
-      return out;
-    }
+    if (AcceptSym(u"-")) return Negate(Negation());
     if (AcceptSym(u"+")) return Negation();
     Expr left = Primary();
     while (AcceptSym(u"^"))
@@ -762,9 +700,7 @@ class BasicTranslator : public Translator {
     const Token& t = Peek();
     if (t.kind == TokenKind::kNumber) {
       Next();
-      Expr e = Make(t.text, t.is_float ? TypeKind::kFloat : TypeKind::kInt);
-      e.value = std::stod(std::string(t.text.begin(), t.text.end()));
-      return e;
+      return NumberLiteral(t);
     }
     if (t.kind == TokenKind::kString) {
       Next();
@@ -773,7 +709,7 @@ class BasicTranslator : public Translator {
     if (AcceptSym(u"(")) {
       Expr e = Expression();
       ExpectSym(u")");
-      return Make(u"(" + e.js + u")", e.type ? e.type->kind : TypeKind::kUnknown);
+      return Parenthesized(e);
     }
     if (t.kind == TokenKind::kIdent) {
       Text w = LowerAscii(t.text);
@@ -804,11 +740,9 @@ class BasicTranslator : public Translator {
 
   Expr Designator(bool statement) {
     const Token t = ExpectName();
-    Text key = LowerAscii(t.text);
     Expr e;
     const Symbol* sym = Lookup(t.text);
-    if (!routines_.empty() && routines_.back().is_function && key == routines_.back().key &&
-        !IsSym(u"(")) {
+    if (IsOwnFunction(t) && !IsSym(u"(")) {
       e = NameExpr(*Lookup(u"$result"));
     } else if (sym && sym->kind == SymbolKind::kFunc) {
       if (statement && !IsSym(u"(")) {
@@ -822,11 +756,7 @@ class BasicTranslator : public Translator {
         for (auto& index : Arguments()) e = Index(e, index);
       }
     } else if (const StdRoutine* r = FindBasicRoutine(t.text)) {
-      std::vector<Expr> args = IsSym(u"(") ? Arguments() : std::vector<Expr>{};
-      if (static_cast<int>(args.size()) < r->min_args) Fail(t, u"Not enough actual parameters");
-      if (static_cast<int>(args.size()) > r->max_args) Fail(t, u"Too many actual parameters");
-      e = CallPlain(r->js, args);
-      e.type = MakeType(r->result);
+      e = CallStd(t, *r, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
     } else if (auto host = HostVarParams(t.text)) {
       if (IsSym(u"(") || !statement) {
         e = CallHost(t, *host, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
@@ -840,24 +770,11 @@ class BasicTranslator : public Translator {
       e.assignable = true;
       if (IsSym(u"(")) e = CallPlain(t.text, Arguments());
     }
-    while (AcceptSym(u".")) {
-      const Token& member = ExpectIdent();
-      Expr next;
-      next.js = e.js + u"." +
-                (Is(e.type, TypeKind::kException) && LowerAscii(member.text) == u"message"
-                     ? Text(u"Message")
-                     : member.text);
-      next.type = MakeType(TypeKind::kUnknown);
-      next.assignable = true;
-      e = next;
-      if (IsSym(u"(")) e = CallPlain(e.js, Arguments());
-    }
+    while (AcceptSym(u".")) e = Member(e);
     return e;
   }
 
   std::vector<Loop> loops_;
-  std::vector<Routine> routines_;
-  std::vector<Text> handlers_;
 };
 
 }  // namespace

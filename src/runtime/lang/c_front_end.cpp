@@ -40,12 +40,8 @@ class CTranslator : public Translator {
 
  private:
   bool IsType(int ahead = 0) const { return IsIdent(ahead) && CType(Peek(ahead).text).has_value(); }
-  bool IsName(int ahead = 0) const {
-    return IsIdent(ahead) && !Keywords().count(Peek(ahead).text) && !IsType(ahead);
-  }
-  const Token& ExpectName() {
-    if (!IsName()) Expected(u"Identifier");
-    return Next();
+  bool IsReserved(TextView word) const override {
+    return Keywords().count(Text(word)) || CType(word).has_value();
   }
   // "T name" or "T& name" or "T name(" where T is a type word or a class name.
   bool AtDeclaration() const {
@@ -75,22 +71,18 @@ class CTranslator : public Translator {
       sig->is_function = !IsWord(u"void", i);
       auto kind = CType(Peek(i).text);
       sig->result = MakeType(kind ? *kind : TypeKind::kObject);
-      bool by_ref = false, optional = false, any = false;
+      ParamScan scan{*sig};
       int k = j + 2;
       for (; Peek(k).kind != TokenKind::kEof && !IsSym(u"{", k) && !IsSym(u";", k); ++k) {
         bool close = IsSym(u")", k);
         if (IsSym(u",", k) || close) {
-          if (any && !(IsWord(u"void", k - 1) && IsSym(u"(", k - 2))) {
-            sig->by_ref.push_back(by_ref);
-            if (!optional) sig->required = sig->by_ref.size();
-          }
-          by_ref = optional = any = false;
+          scan.EndParam(IsWord(u"void", k - 1) && IsSym(u"(", k - 2));
           if (close) break;
           continue;
         }
-        any = true;
-        if (IsSym(u"&", k)) by_ref = true;
-        if (IsSym(u"=", k)) optional = true;
+        scan.any = true;
+        if (IsSym(u"&", k)) scan.by_ref = true;
+        if (IsSym(u"=", k)) scan.optional = true;
       }
       if (!IsSym(u"{", k + 1)) continue;
       Declare(Peek(j), Symbol{SymbolKind::kFunc, u"", sig->result, sig, std::nullopt});
@@ -123,13 +115,8 @@ class CTranslator : public Translator {
         }
         ExpectSym(u"]");
       }
-      for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
-        auto t = std::make_shared<Type>();
-        t->kind = *it ? TypeKind::kArray : TypeKind::kDynArray;
-        t->high = *it ? **it - 1 : -1;
-        t->elem = type;
-        type = t;
-      }
+      for (auto it = dims.rbegin(); it != dims.rend(); ++it)
+        type = *it ? ArrayOf(type, 0, **it - 1) : DynArrayOf(type);
       Text init = DefaultValue(type);
       if (AcceptSym(u"=")) init = Initializer();
       Symbol& s = Declare(name, Symbol{is_const ? SymbolKind::kConst : SymbolKind::kVar, u"", type,
@@ -168,10 +155,7 @@ class CTranslator : public Translator {
       const Token& p = ExpectName();
       if (AcceptSym(u"[")) {
         ExpectSym(u"]");
-        auto t = std::make_shared<Type>();
-        t->kind = TypeKind::kDynArray;
-        t->elem = type;
-        type = t;
+        type = DynArrayOf(type);
       }
       Symbol& s = Declare(p, Symbol{by_ref ? SymbolKind::kRef : SymbolKind::kVar, u"", type,
                                     nullptr, std::nullopt});
@@ -269,8 +253,7 @@ class CTranslator : public Translator {
       if (w == u"throw") {
         Next();
         if (AcceptSym(u";")) {
-          if (handlers_.empty()) Fail(t, u"throw without an exception outside catch");
-          Emit(t.line, u"throw " + handlers_.back() + u";");
+          Emit(t.line, Rethrow(t, u"throw without an exception outside catch"));
           return;
         }
         Expr value = Expression();
@@ -368,7 +351,7 @@ class CTranslator : public Translator {
       any = true;
       const Token& c = Next();
       Text e = Temp(u"e");
-      Text head = u"catch (" + e + u") { " + e + u" = $exc(" + e + u");";
+      Text head = CatchHead(e);
       PushScope();
       if (AcceptSym(u"(")) {
         if (IsSym(u".") && IsSym(u".", 1) && IsSym(u".", 2)) {
@@ -381,8 +364,7 @@ class CTranslator : public Translator {
           const Token& name = ExpectName();
           TypeRef type = MakeType(TypeKind::kException);
           Symbol& s = Declare(name, Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt});
-          if (cls != u"Exception")
-            head += u" if (!$isexc(" + e + u", " + Quote(cls) + u")) throw " + e + u";";
+          if (cls != u"Exception") head += CatchOnly(e, cls);
           head += u" let " + s.js + u" = " + e + u";";
         }
         ExpectSym(u")");
@@ -406,36 +388,13 @@ class CTranslator : public Translator {
 
   // --- expressions ----------------------------------------------------------
 
-  static Expr Make(Text js, TypeKind kind) {
-    Expr e;
-    e.js = std::move(js);
-    e.type = MakeType(kind);
-    return e;
-  }
-
-  static TypeKind Arith(const Expr& a, const Expr& b) {
-    if (Is(a.type, TypeKind::kInt) && Is(b.type, TypeKind::kInt)) return TypeKind::kInt;
-    if (IsNumber(a.type) && IsNumber(b.type)) return TypeKind::kFloat;
-    return TypeKind::kUnknown;
-  }
-
-  std::vector<Expr> Arguments() {
-    std::vector<Expr> args;
-    ExpectSym(u"(");
-    if (!IsSym(u")")) {
-      do args.push_back(Assignment());
-      while (AcceptSym(u","));
-    }
-    ExpectSym(u")");
-    return args;
-  }
+  Expr Argument() override { return Assignment(); }
 
   Expr Expression() {
     Expr e = Assignment();
     while (AcceptSym(u",")) {
       Expr next = Assignment();
-      e = Make(u"(" + e.js + u", " + next.js + u")",
-               next.type ? next.type->kind : TypeKind::kUnknown);
+      e = Make(u"(" + e.js + u", " + next.js + u")", KindOf(next));
     }
     return e;
   }
@@ -458,8 +417,7 @@ class CTranslator : public Translator {
       } else if (Is(left.type, TypeKind::kArray)) {
         value = u"$copy(" + value + u")";
       }
-      return Make(u"(" + Assign(left, value) + u")",
-                  left.type ? left.type->kind : TypeKind::kUnknown);
+      return Make(u"(" + Assign(left, value) + u")", KindOf(left));
     }
     return left;
   }
@@ -526,12 +484,7 @@ class CTranslator : public Translator {
     const Token& t = Peek();
     if (AcceptSym(u"!")) return Make(u"!" + Unary().js, TypeKind::kBool);
     if (AcceptSym(u"~")) return Make(u"~" + Unary().js, TypeKind::kInt);
-    if (AcceptSym(u"-")) {
-      Expr e = Unary();
-      Expr out = Make(u"(-" + e.js + u")", e.type ? e.type->kind : TypeKind::kUnknown);
-      if (e.value) out.value = -*e.value;
-      return out;
-    }
+    if (AcceptSym(u"-")) return Negate(Unary());
     if (AcceptSym(u"+")) return Unary();
     if (IsSym(u"++") || IsSym(u"--")) {
       bool inc = Next().text == u"++";
@@ -539,7 +492,7 @@ class CTranslator : public Translator {
       if (!e.assignable) Fail(t, u"Variable required");
       if (e.base)
         return Make(u"(" + Assign(e, e.js + (inc ? u" + 1" : u" - 1")) + u")", TypeKind::kUnknown);
-      return Make(Text(inc ? u"++" : u"--") + e.js, e.type ? e.type->kind : TypeKind::kUnknown);
+      return Make(Text(inc ? u"++" : u"--") + e.js, KindOf(e));
     }
     if (IsSym(u"(") && IsType(1) && IsSym(u")", 2)) {
       Next();
@@ -550,39 +503,11 @@ class CTranslator : public Translator {
     return Postfix();
   }
 
-  static Expr Cast(TypeKind kind, const Expr& arg) {
-    switch (kind) {
-      case TypeKind::kInt:
-        return Make(u"$toint(" + arg.js + u")", kind);
-      case TypeKind::kFloat:
-        return Make(u"$tofloat(" + arg.js + u")", kind);
-      case TypeKind::kString:
-        return Make(u"$tostr(" + arg.js + u")", kind);
-      case TypeKind::kBool:
-        return Make(u"$tobool(" + arg.js + u")", kind);
-      case TypeKind::kChar:
-        return Make(IsNumber(arg.type) ? u"$Chr(" + arg.js + u")" : arg.js, kind);
-      default: {
-        Expr e = arg;
-        e.assignable = false;
-        return e;
-      }
-    }
-  }
-
   Expr Postfix() {
     Expr e = Primary();
     while (true) {
       if (AcceptSym(u".") || AcceptSym(u"->")) {
-        const Token& member = ExpectIdent();
-        Expr next;
-        next.js = e.js + u"." +
-                  (Is(e.type, TypeKind::kException) && member.text == u"message" ? Text(u"Message")
-                                                                                 : member.text);
-        next.type = MakeType(TypeKind::kUnknown);
-        next.assignable = true;
-        e = next;
-        if (IsSym(u"(")) e = CallPlain(e.js, Arguments());
+        e = Member(e);
       } else if (AcceptSym(u"[")) {
         e = Index(e, Expression());
         ExpectSym(u"]");
@@ -598,7 +523,7 @@ class CTranslator : public Translator {
                        u"))(" + e.js + u")",
                    TypeKind::kUnknown);
         } else {
-          e = Make(e.js + op.text, e.type ? e.type->kind : TypeKind::kUnknown);
+          e = Make(e.js + op.text, KindOf(e));
         }
       } else {
         return e;
@@ -610,9 +535,7 @@ class CTranslator : public Translator {
     const Token t = Peek();
     if (t.kind == TokenKind::kNumber) {
       Next();
-      Expr e = Make(t.text, t.is_float ? TypeKind::kFloat : TypeKind::kInt);
-      e.value = std::stod(std::string(t.text.begin(), t.text.end()));
-      return e;
+      return NumberLiteral(t);
     }
     if (t.kind == TokenKind::kString) {
       Next();
@@ -621,7 +544,7 @@ class CTranslator : public Translator {
     if (AcceptSym(u"(")) {
       Expr e = Expression();
       ExpectSym(u")");
-      return Make(u"(" + e.js + u")", e.type ? e.type->kind : TypeKind::kUnknown);
+      return Parenthesized(e);
     }
     if (AcceptSym(u"[")) {
       Text items;
@@ -657,7 +580,7 @@ class CTranslator : public Translator {
       }
       return NameExpr(*sym);
     }
-    if (FindPascalRoutine(t.text) || IsVarRoutine(t.text)) {
+    if (IsPascalRoutine(t.text)) {
       if (!IsSym(u"(")) Expected(u"'('");
       return *PascalRoutine(t, Arguments());
     }
@@ -673,14 +596,7 @@ class CTranslator : public Translator {
     return e;
   }
 
-  static bool IsVarRoutine(TextView name) {
-    Text lower = LowerAscii(name);
-    return lower == u"inc" || lower == u"dec" || lower == u"delete" || lower == u"insert" ||
-           lower == u"setlength";
-  }
-
   int functions_ = 0;
-  std::vector<Text> handlers_;
 };
 
 }  // namespace

@@ -26,6 +26,14 @@ Text FormatNumber(int v) {
   return Text(s.begin(), s.end());
 }
 
+const Field* FindField(const TypeRef& type, TextView name) {
+  if (!type) return nullptr;
+  Text key = LowerAscii(name);
+  for (const auto& f : type->fields)
+    if (LowerAscii(f.name) == key) return &f;
+  return nullptr;
+}
+
 }  // namespace
 
 TypeRef MakeType(TypeKind kind) {
@@ -34,9 +42,33 @@ TypeRef MakeType(TypeKind kind) {
   return t;
 }
 
+TypeRef DynArrayOf(TypeRef elem) {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kDynArray;
+  t->elem = std::move(elem);
+  return t;
+}
+
+TypeRef ArrayOf(TypeRef elem, int low, int high) {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kArray;
+  t->low = low;
+  t->high = high;
+  t->elem = std::move(elem);
+  return t;
+}
+
 bool Is(const TypeRef& t, TypeKind kind) { return t && t->kind == kind; }
 bool IsNumber(const TypeRef& t) { return Is(t, TypeKind::kInt) || Is(t, TypeKind::kFloat); }
 bool IsText(const TypeRef& t) { return Is(t, TypeKind::kString) || Is(t, TypeKind::kChar); }
+
+void ParamScan::EndParam(bool skip) {
+  if (any && !skip) {
+    sig.by_ref.push_back(by_ref);
+    if (!optional) sig.required = sig.by_ref.size();
+  }
+  by_ref = optional = any = false;
+}
 
 Translator::Translator(TextView source, Language language, const HostSignatures& host)
     : language_(language), host_(host), source_(source) {}
@@ -119,6 +151,11 @@ const Token& Translator::ExpectIdent() {
   return Next();
 }
 
+const Token& Translator::ExpectName() {
+  if (!IsName()) Expected(u"Identifier");
+  return Next();
+}
+
 void Translator::Fail(const Token& at, TextView message) const {
   throw SyntaxError(Text(message), at.line, at.column);
 }
@@ -193,6 +230,28 @@ const Symbol* Translator::Lookup(TextView name) const {
 Text Translator::Temp(std::u16string_view stem) {
   std::string n = std::to_string(++temps_);
   return u"$" + Text(stem) + Text(n.begin(), n.end());
+}
+
+Text Translator::DeclareResult(const Token& at, TextView js, const TypeRef& type) {
+  Token name = at;
+  name.text = Text(js);
+  Declare(name, Symbol{SymbolKind::kVar, Text(js), type, nullptr, std::nullopt});
+  return u" var " + Text(js) + u" = " + DefaultValue(type) + u";";
+}
+
+Text Translator::Rethrow(const Token& at, TextView message) const {
+  if (handlers_.empty()) Fail(at, message);
+  return u"throw " + handlers_.back() + u";";
+}
+
+Text Translator::CatchHead(TextView e) {
+  Text v(e);
+  return u"catch (" + v + u") { " + v + u" = $exc(" + v + u");";
+}
+
+Text Translator::CatchOnly(TextView e, TextView cls) {
+  Text v(e);
+  return u" if (!$isexc(" + v + u", " + Quote(cls) + u")) throw " + v + u";";
 }
 
 Text Translator::Quote(TextView value) {
@@ -340,6 +399,43 @@ Expr Translator::CallPlain(TextView callee, const std::vector<Expr>& args) const
   return e;
 }
 
+Expr Translator::CallStd(const Token& name, const StdRoutine& routine,
+                         const std::vector<Expr>& args) const {
+  if (static_cast<int>(args.size()) < routine.min_args) Fail(name, u"Not enough actual parameters");
+  if (static_cast<int>(args.size()) > routine.max_args) Fail(name, u"Too many actual parameters");
+  Expr e = CallPlain(routine.js, args);
+  e.type = MakeType(routine.result);
+  return e;
+}
+
+std::vector<Expr> Translator::Arguments() {
+  std::vector<Expr> args;
+  ExpectSym(u"(");
+  if (!IsSym(u")")) {
+    do args.push_back(Argument());
+    while (AcceptSym(u","));
+  }
+  ExpectSym(u")");
+  return args;
+}
+
+Expr Translator::Member(const Expr& object) {
+  const Token& member = ExpectIdent();
+  Expr next;
+  Text name = member.text;
+  next.type = MakeType(TypeKind::kUnknown);
+  if (const Field* f = FindField(object.type, member.text)) {
+    name = f->name;
+    next.type = f->type;
+  } else if (Is(object.type, TypeKind::kException) && Key(member.text) == u"message") {
+    name = u"Message";
+  }
+  next.js = object.js + u"." + name;
+  next.assignable = true;
+  if (IsSym(u"(")) return CallPlain(next.js, Arguments());
+  return next;
+}
+
 std::optional<std::vector<bool>> Translator::HostVarParams(TextView name) const {
   return host_.VarParams(name);
 }
@@ -405,11 +501,69 @@ std::optional<Expr> Translator::PascalRoutine(const Token& name, std::vector<Exp
   }
   const StdRoutine* r = FindPascalRoutine(name.text);
   if (!r) return std::nullopt;
-  if (static_cast<int>(args.size()) < r->min_args) Fail(name, u"Not enough actual parameters");
-  if (static_cast<int>(args.size()) > r->max_args) Fail(name, u"Too many actual parameters");
-  Expr e = CallPlain(r->js, args);
-  e.type = MakeType(r->result);
+  return CallStd(name, *r, args);
+}
+
+bool Translator::IsPascalRoutine(TextView name) {
+  Text lower = LowerAscii(name);
+  return FindPascalRoutine(name) || lower == u"inc" || lower == u"dec" || lower == u"delete" ||
+         lower == u"insert" || lower == u"setlength";
+}
+
+Expr Translator::Make(Text js, TypeKind kind) {
+  Expr e;
+  e.js = std::move(js);
+  e.type = MakeType(kind);
   return e;
+}
+
+TypeKind Translator::Arith(const Expr& a, const Expr& b) {
+  if (Is(a.type, TypeKind::kInt) && Is(b.type, TypeKind::kInt)) return TypeKind::kInt;
+  if (IsNumber(a.type) && IsNumber(b.type)) return TypeKind::kFloat;
+  return TypeKind::kUnknown;
+}
+
+Expr Translator::NumberLiteral(const Token& t) {
+  Expr e = Make(t.text, t.is_float ? TypeKind::kFloat : TypeKind::kInt);
+  e.value = std::stod(std::string(t.text.begin(), t.text.end()));
+  return e;
+}
+
+Expr Translator::Sum(const Expr& left, bool plus, const Expr& right) {
+  TypeKind kind = Arith(left, right);
+  if (plus && (IsText(left.type) || IsText(right.type))) kind = TypeKind::kString;
+  Expr e = Make(u"(" + left.js + (plus ? u" + " : u" - ") + right.js + u")", kind);
+  if (left.value && right.value)
+    e.value = plus ? *left.value + *right.value : *left.value - *right.value;
+  return e;
+}
+
+Expr Translator::Negate(const Expr& e) {
+  Expr out = Make(u"(-" + e.js + u")", KindOf(e));
+  if (e.value) out.value = -*e.value;
+  return out;
+}
+
+Expr Translator::Parenthesized(const Expr& e) { return Make(u"(" + e.js + u")", KindOf(e)); }
+
+Expr Translator::Cast(TypeKind kind, const Expr& arg) {
+  switch (kind) {
+    case TypeKind::kInt:
+      return Make(u"$toint(" + arg.js + u")", kind);
+    case TypeKind::kFloat:
+      return Make(u"$tofloat(" + arg.js + u")", kind);
+    case TypeKind::kString:
+      return Make(u"$tostr(" + arg.js + u")", kind);
+    case TypeKind::kBool:
+      return Make(u"$tobool(" + arg.js + u")", kind);
+    case TypeKind::kChar:
+      return Make(IsNumber(arg.type) ? u"$Chr(" + arg.js + u")" : arg.js, kind);
+    default: {
+      Expr e = arg;
+      e.assignable = false;
+      return e;
+    }
+  }
 }
 
 }  // namespace leafcast::lang

@@ -47,6 +47,8 @@ struct Type {
 };
 
 TypeRef MakeType(TypeKind kind);
+TypeRef DynArrayOf(TypeRef elem);
+TypeRef ArrayOf(TypeRef elem, int low, int high);
 bool IsNumber(const TypeRef& t);
 bool IsText(const TypeRef& t);
 bool Is(const TypeRef& t, TypeKind kind);
@@ -56,6 +58,18 @@ struct FuncSig {
   size_t required = 0;  // parameters without a default
   bool is_function = false;
   TypeRef result;
+};
+
+// Counts the parameters of a routine head read ahead token by token, so that
+// the routine can be called above its definition.
+struct ParamScan {
+  FuncSig& sig;
+  bool by_ref = false;
+  bool optional = false;
+  bool any = false;  // a token since the last "," or "("
+  // At "," or ")": the tokens since the last one were a parameter, unless
+  // there were none or `skip` (a lone "void").
+  void EndParam(bool skip = false);
 };
 
 enum class SymbolKind { kVar, kConst, kRef, kFunc, kType };
@@ -102,6 +116,9 @@ class Translator {
 
  protected:
   virtual void Parse() = 0;
+  virtual bool IsReserved(TextView word) const = 0;
+  // One argument of a call, as the language parses it.
+  virtual Expr Argument() = 0;
 
   // Tokens.
   const Token& Peek(int ahead = 0) const;
@@ -114,6 +131,9 @@ class Translator {
   const Token& ExpectSym(std::u16string_view sym);
   const Token& ExpectWord(std::u16string_view word);
   const Token& ExpectIdent();
+  // An identifier that is not one of the language's reserved words.
+  bool IsName(int ahead = 0) const { return IsIdent(ahead) && !IsReserved(Peek(ahead).text); }
+  const Token& ExpectName();
   [[noreturn]] void Fail(const Token& at, TextView message) const;
   [[noreturn]] void Expected(std::u16string_view what) const;
   int LastLine() const { return last_line_; }
@@ -131,6 +151,32 @@ class Translator {
   Text JsName(TextView name) const;
   Text Temp(std::u16string_view stem);
 
+  // The routine being translated, innermost last: its name's key and whether
+  // it is a function (a value to return).
+  struct Routine {
+    Text key;
+    bool is_function;
+  };
+  std::vector<Routine> routines_;
+  bool InFunction() const { return !routines_.empty() && routines_.back().is_function; }
+  // True when `name` names the function being translated.
+  bool IsOwnFunction(const Token& name) const {
+    return InFunction() && Key(name.text) == routines_.back().key;
+  }
+  // Declares the variable `js` that holds the result of the function at
+  // `at`; returns its definition for the function's head.
+  Text DeclareResult(const Token& at, TextView js, const TypeRef& type);
+
+  // Exception handlers: the variable holding each caught exception,
+  // innermost last, for a bare rethrow.
+  std::vector<Text> handlers_;
+  // "throw e;" of the innermost handler; fails with `message` outside one.
+  Text Rethrow(const Token& at, TextView message) const;
+  // The opening of a catch block that holds the exception in `e`.
+  static Text CatchHead(TextView e);
+  // Rethrows `e` unless it is of class `cls` (an exception class name).
+  static Text CatchOnly(TextView e, TextView cls);
+
   // Values.
   static Text Quote(TextView value);
   Text DefaultValue(const TypeRef& type) const;
@@ -142,10 +188,31 @@ class Translator {
   Expr CallHost(const Token& name, const std::vector<bool>& var_params,
                 std::vector<Expr> args) const;
   Expr CallPlain(TextView callee, const std::vector<Expr>& args) const;
+  // A standard routine of a table, its argument count checked.
+  Expr CallStd(const Token& name, const StdRoutine& routine, const std::vector<Expr>& args) const;
+  // "(" arguments ")".
+  std::vector<Expr> Arguments();
+  // After ".": the member of `object`; a record field keeps its declared
+  // spelling, an exception's message is its Message. A call when "(" follows.
+  Expr Member(const Expr& object);
   std::optional<std::vector<bool>> HostVarParams(TextView name) const;
   // Pascal's and the C dialect's routines; nullopt when `name` is none of them.
   std::optional<Expr> PascalRoutine(const Token& name, std::vector<Expr> args);
+  static bool IsPascalRoutine(TextView name);
   static Text JoinArgs(const std::vector<Expr>& args);
+
+  // Expression values.
+  static Expr Make(Text js, TypeKind kind);
+  static TypeKind KindOf(const Expr& e) { return e.type ? e.type->kind : TypeKind::kUnknown; }
+  // Integer when both sides are, float when both are numbers, else unknown.
+  static TypeKind Arith(const Expr& a, const Expr& b);
+  static Expr NumberLiteral(const Token& t);
+  // "a + b" or "a - b": a text when either side is one; constants folded.
+  static Expr Sum(const Expr& left, bool plus, const Expr& right);
+  static Expr Negate(const Expr& e);
+  static Expr Parenthesized(const Expr& e);
+  // A conversion to a type the language names.
+  static Expr Cast(TypeKind kind, const Expr& arg);
 
   Language language_;
 

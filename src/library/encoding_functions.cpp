@@ -42,8 +42,11 @@ Text Md5Value(TextView source, int32_t len) {
   return Md5Hex(source).substr(0, static_cast<size_t>(len));
 }
 
+// A relative name lies under the program folder, as for the other file
+// functions, so md5file finds what savefile wrote.
 Text Md5FileValue(TextView file_path, int32_t len) {
-  const Text digest = Md5FileHex(TextToPath(file_path));
+  if (file_path.empty()) return {};
+  const Text digest = Md5FileHex(AppFilePath(file_path));
   if (len <= 0 || digest.size() < 4) return {};
   return digest.substr(4, static_cast<size_t>(len));
 }

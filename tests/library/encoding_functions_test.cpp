@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
+#include "text/app_path.h"
 #include "text/gzip.h"
 #include "text/url.h"
 
@@ -76,6 +77,12 @@ TEST(Md5Value, LengthsAndStartingDigit) {
   EXPECT_EQ(Md5FileValue(path, 3), full.substr(4, 3));
   EXPECT_EQ(Md5FileValue(path, 0), u"");
   EXPECT_EQ(Md5FileValue(Utf8ToText((dir / "missing").string()), 32), u"");
+
+  // A relative name lies under the program folder, where savefile writes.
+  InitAppPath(dir.path());
+  EXPECT_EQ(Md5FileValue(u"f", 32), full.substr(4));
+  EXPECT_EQ(Md5FileValue(u"", 32), u"");
+  InitAppPath({});
 }
 
 TEST(GzValue, RoundTripAndDataError) {

@@ -326,7 +326,9 @@ Variant TFunctions::CallMethod(const Text& name, TfsMethodCall& call) {
   const auto& table = Dispatch();
   const auto it = table.find(name);
   if (it == table.end()) return Variant(int32_t{0});
-  return it->second(call, global_unit_);
+  // Names are looked up in the script that makes the call.
+  TfsScript* caller = TfsScript::Current();
+  return it->second(call, caller ? *caller : global_unit_);
 }
 
 void RegisterFunctionsModule() {

@@ -23,9 +23,10 @@ class TFunctions {
   // give 0. Errors reach the script as run-time errors: FunctionError and the
   // documented error types of the routines behind each function.
   //
-  // isset, funexists and funcall look names up in the global unit (its host
-  // names, and what the initial script declared): the engine does not yet
-  // tell a host event which script, or which procedure, makes the call.
+  // isset, funexists and funcall look names up in the script that makes the
+  // call (TfsScript::Current): its own declarations, its host names, then the
+  // global unit (the library's functions and what the initial script
+  // declared). Locals of the calling procedure are not visible to them.
   Variant CallMethod(const Text& name, TfsMethodCall& call);
 
   // The 65 heads, in registration order.

@@ -45,6 +45,22 @@ void EnsureProcess() {
   });
 }
 
+// The script object compiling, running or being called on this thread.
+thread_local TfsScript* t_current = nullptr;
+
+// Makes a script object Current() for a scope; nested scopes restore the
+// outer one.
+class CurrentScope {
+ public:
+  explicit CurrentScope(TfsScript& script) : previous_(t_current) { t_current = &script; }
+  ~CurrentScope() { t_current = previous_; }
+  CurrentScope(const CurrentScope&) = delete;
+  CurrentScope& operator=(const CurrentScope&) = delete;
+
+ private:
+  TfsScript* previous_;
+};
+
 Text Position(int line, int column) {
   return Utf8ToText(std::to_string(line) + ":" + std::to_string(column));
 }
@@ -63,6 +79,8 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
 
   std::atomic<bool> stop{false};
   std::atomic<int> running{0};
+  std::atomic<bool> interrupt_wanted{false};
+  bool serving_interrupt = false;  // owning thread only
 
   std::mutex context_lock;  // Terminate reads `context` from other threads
   std::shared_ptr<sm::JsContext> context;
@@ -77,6 +95,25 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
 
   // --- RealmOwner ---------------------------------------------------------
   bool StopRequested() const override { return stop.load(std::memory_order_relaxed); }
+
+  // The hook runs to the end before it may run again; a request made while it
+  // runs (its own interrupt checks see it) is served by the loop here.
+  void OnInterruptCheck() override {
+    if (serving_interrupt) return;
+    if (!self.OnInterrupt) {
+      interrupt_wanted.store(false);
+      return;
+    }
+    serving_interrupt = true;
+    while (!stop.load() && interrupt_wanted.exchange(false)) {
+      try {
+        self.OnInterrupt(self);
+      } catch (...) {
+        // The hook's failures are its owner's; the script runs on.
+      }
+    }
+    serving_interrupt = false;
+  }
 
   const HostRegistry::Entry* FindHost(TextView name) const override {
     for (const Impl* s = this; s; s = s->parent ? s->parent->impl_.get() : nullptr) {
@@ -188,6 +225,7 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
     compiled = false;
     ClearError();
     if (!BindThread()) return false;
+    CurrentScope current(self);
     PreparedSource source = PrepareSource(self.Lines, self.SyntaxType, *this,
                                           [this](const Text& name) { return LoadUnit(name); });
     if (!source.ok) {
@@ -218,9 +256,11 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
   // flag when it ends.
   class RunScope {
    public:
-    explicit RunScope(Impl& impl) : impl_(impl) {
+    explicit RunScope(Impl& impl) : impl_(impl), current_(impl.self) {
       impl_.context->PushRunning(&impl_);
       impl_.running.fetch_add(1);
+      // A request made just before the run began found nothing to interrupt.
+      if (impl_.interrupt_wanted.load()) impl_.context->RequestInterrupt();
     }
     ~RunScope() {
       impl_.context->PopRunning();
@@ -230,6 +270,7 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
 
    private:
     Impl& impl_;
+    CurrentScope current_;
   };
 
   TfsRunResult Execute() {
@@ -384,6 +425,14 @@ void TfsScript::Terminate() {
 }
 
 bool TfsScript::IsRunning() const { return impl_->running.load() > 0; }
+
+void TfsScript::RequestInterrupt() {
+  impl_->interrupt_wanted.store(true);
+  std::lock_guard guard(impl_->context_lock);
+  if (impl_->context && impl_->running.load() > 0) impl_->context->RequestInterrupt();
+}
+
+TfsScript* TfsScript::Current() { return t_current; }
 
 void TfsScript::Clear() {
   impl_->realm.reset();

@@ -27,6 +27,16 @@
 // its last Execute ended. Set IsGlobalUnit before that Execute (SetParent sets
 // it too): only a global unit records its declarations, which costs a parse.
 //
+// Current script. While a script object compiles, runs or is called on a
+// thread, Current() on that thread is that object (the innermost one when
+// runs nest), so a host event registered on the global unit can look names
+// up in the script that called it.
+//
+// Interrupts. Another thread may ask for RequestInterrupt(): the owning
+// thread then runs OnInterrupt at the engine's next interrupt check (a loop
+// head or a call), also inside a loop that calls no host function, or at the
+// start of its next run. Terminate wins over it.
+//
 // Errors. Compile returns false and fills ErrorMsg, ErrorPos ("line:column",
 // both from 1) and ErrorUnit (empty for the main text, else the unit's name).
 // Execute reports a run-time error the same way; an exception thrown by a host
@@ -133,6 +143,11 @@ class TfsScript {
   bool ExtendedCharset = false;
   // This script object serves as the global unit of others (see above).
   bool IsGlobalUnit = false;
+  // Runs on the owning thread at an interrupt check after RequestInterrupt,
+  // while the script runs; it may use Find, Call and GetVariables. It is not
+  // run again inside itself: a request made meanwhile is served when it
+  // returns. Its exceptions are dropped.
+  std::function<void(TfsScript& script)> OnInterrupt;
 
   void SetParent(TfsScript* parent);
   TfsScript* Parent() const;
@@ -151,6 +166,12 @@ class TfsScript {
   // Any thread.
   void Terminate();
   bool IsRunning() const;
+  // Asks the owning thread to run OnInterrupt soon without stopping the
+  // script. Any thread.
+  void RequestInterrupt();
+  // The script object compiling, running or being called on this thread;
+  // nullptr when none.
+  static TfsScript* Current();
   // Drops the code, the errors and the registrations that no module made.
   void Clear();
 

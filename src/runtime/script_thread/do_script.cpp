@@ -121,6 +121,14 @@ TDoScript::TDoScript(const Text& source, Text thread_name, Text start_callback, 
   SetFreeOnTerminate(true);
   engine_ = std::make_unique<TfsScript>();
   engine_->ExtendedCharset = true;
+  // A script busy in a loop that calls no built-in serves handed-over work
+  // at its engine's next interrupt check. The queue calls this under its
+  // lock and never after Close, which the destructor calls before the engine
+  // goes.
+  requests_->SetOnQueued([this] {
+    std::lock_guard lock(engine_mutex_);
+    if (engine_) engine_->RequestInterrupt();
+  });
   THttpThread::OnTerminate = [this](THttpThread&) {
     if (OnTerminateNotify) InvokeOnMainThread([this] { OnTerminateNotify(*this); });
   };
@@ -227,6 +235,7 @@ void TDoScript::Execute() {
     return;
   }
 
+  engine.OnInterrupt = [this](TfsScript&) { ServeRequests(); };
   requests_->Open();
   bool unit_missing = false;
   if (!engine.Compile()) {

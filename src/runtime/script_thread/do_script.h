@@ -14,8 +14,8 @@
 // Threads: the engine is used only on the script thread. Other threads may
 // call Stop, read the thread's name, speed and progress, and hand work over
 // through Requests(): a parent's end callback and reads of script variables
-// run on the owning thread at its next host call or while it sleeps or
-// waits.
+// run on the owning thread at its next host call, at its script's next
+// interrupt check (a loop head or a call) or while it sleeps or waits.
 //
 // Objects seen by scripts: `_Get` has class ThttpGet and the thread itself as
 // instance (its members act on the thread's current request object, which

@@ -2,6 +2,11 @@
 
 namespace leafcast {
 
+void ThreadRequests::SetOnQueued(std::function<void()> on_queued) {
+  std::lock_guard lock(mutex_);
+  on_queued_ = std::move(on_queued);
+}
+
 void ThreadRequests::Open() {
   std::lock_guard lock(mutex_);
   open_ = true;
@@ -76,6 +81,7 @@ bool ThreadRequests::Call(std::function<void()> task, ThreadRequests* own) {
     if (!open_) return false;
     pending_.push_back(request);
     wake_.notify_all();
+    if (on_queued_) on_queued_();
   }
   for (;;) {
     {

@@ -3,7 +3,8 @@
 // Work that other threads hand to a script thread: an engine context may only
 // be used on its own thread, so a parent's end callback or a read of another
 // script's variables is queued here and run by the owning thread when it
-// serves (at a host call, while it sleeps or waits).
+// serves (at a host call, at its script's interrupt check, while it sleeps or
+// waits).
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,11 @@ namespace leafcast {
 
 class ThreadRequests {
  public:
+  // Owner, before Open: called under the queue's lock each time a request is
+  // queued, so that a busy owner learns of it (for a script thread: an
+  // interrupt request to its engine). It must not use the queue. It is never
+  // called once Close has returned.
+  void SetOnQueued(std::function<void()> on_queued);
   // Owner: accept requests from now on.
   void Open();
   // Owner: refuse new requests and cancel the pending ones (their callers
@@ -49,6 +55,7 @@ class ThreadRequests {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Request>> pending_;
+  std::function<void()> on_queued_;
   bool open_ = false;
   bool woken_ = false;
 };

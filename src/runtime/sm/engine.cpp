@@ -1,6 +1,7 @@
 #include "runtime/sm/engine.h"
 
 #include <js/BuildId.h>
+#include <js/Exception.h>
 #include <js/Initialization.h>
 #include <jsapi.h>
 #include <jsfriendapi.h>
@@ -171,6 +172,28 @@ void JsContext::RequestInterrupt() { JS_RequestInterruptCallback(cx_); }
 
 bool JsContext::OnInterrupt(JSContext* cx) {
   auto* self = static_cast<JsContext*>(JS_GetContextPrivate(cx));
+  if (self->AnyStopRequested() || self->OutOfMemory()) return false;
+  const uint64_t runs_before = self->runs_;
+  {
+    // A hook may run script code at a point where the interrupted code is
+    // throwing; that exception must come through unchanged. The list is
+    // copied because a hook's own runs push and pop on it; the sources in
+    // the copy are outer runs, alive until the hooks return.
+    JS::AutoSaveExceptionState saved(cx);
+    std::vector<StopSource*> running = self->running_;
+    for (StopSource* source : running) {
+      if (self->AnyStopRequested()) break;
+      source->OnInterruptCheck();
+    }
+  }
+  if (self->runs_ != runs_before) {
+    // Optimised code may hold a value it read before the loop (an interrupt
+    // check counts as no store), so what a hook's script code changed would
+    // stay unseen. A shrinking collection discards compiled code, also the
+    // code on the stack, which then goes on in a tier that reads memory.
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+  }
   return !self->AnyStopRequested() && !self->OutOfMemory();
 }
 

@@ -4,6 +4,7 @@
 // Internal to the engine facade.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,11 +26,15 @@ class StopSource {
  public:
   virtual ~StopSource() = default;
   virtual bool StopRequested() const = 0;
+  // Runs at an interrupt check while this source's script runs on the
+  // context, unless a stop is due; it may run script code.
+  virtual void OnInterruptCheck() {}
 };
 
 // A thread's context: heap limit near 1 GiB, native stack quota set from the
 // thread's stack, self-hosted code from a process-wide cache, interrupt
-// callback that stops every script running on it once one of them is told to.
+// callback that stops every script running on it once one of them is told to
+// and otherwise lets each running script serve its interrupt hook.
 class JsContext {
  public:
   // The context of the calling thread, made on first use.
@@ -41,11 +46,15 @@ class JsContext {
   JSContext* cx() const { return cx_; }
 
   // Scripts running on this context, innermost last (owning thread only).
-  void PushRunning(const StopSource* source) { running_.push_back(source); }
+  void PushRunning(StopSource* source) {
+    running_.push_back(source);
+    ++runs_;
+  }
   void PopRunning() { running_.pop_back(); }
   bool AnyStopRequested() const;
 
-  // Wakes the running script so that it checks the stop flags. Any thread.
+  // Wakes the running script so that it checks the stop flags and serves
+  // its hooks. Any thread.
   void RequestInterrupt();
 
   // Set when the process grew past its memory budget while a script of this
@@ -59,7 +68,8 @@ class JsContext {
   static void OnGc(JSContext* cx, JSGCStatus status, JS::GCReason reason, void* data);
 
   JSContext* cx_ = nullptr;
-  std::vector<const StopSource*> running_;
+  std::vector<StopSource*> running_;
+  uint64_t runs_ = 0;  // runs begun, to tell whether a hook ran script code
   std::atomic<bool> out_of_memory_{false};
 };
 

@@ -309,6 +309,9 @@ std::shared_ptr<TFunctions> TFunctions::Create(TfsScript& global_unit) {
   std::shared_ptr<TFunctions> module(new TFunctions(global_unit));
   global_unit.Clear();
   global_unit.SyntaxType = u"JS";
+  // Scripts look the initial script's declarations up in their own replay of
+  // it, which only a global unit records.
+  global_unit.IsGlobalUnit = true;
   global_unit.AddConst(u"SplitStr", u"String", Variant(u"||"));
   global_unit.AddConst(u"UseRegStr", u"String", Variant(u"(reg)"));
   global_unit.AddConst(u"MAXINT", u"Integer", Variant(int32_t{2147483647}));

@@ -14,8 +14,9 @@ namespace leafcast {
 
 class TFunctions {
  public:
-  // Clears the global unit's program, sets its syntax to "JS" and registers
-  // everything on it; the registered events keep the module alive.
+  // Clears the global unit's program, sets its syntax to "JS", marks it as a
+  // global unit (IsGlobalUnit) and registers everything on it; the registered
+  // events keep the module alive.
   static std::shared_ptr<TFunctions> Create(TfsScript& global_unit);
 
   // One call of a library function; `name` is its upper-case name. Functions

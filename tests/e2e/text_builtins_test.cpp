@@ -28,7 +28,7 @@ TEST(TextBuiltins, Html2TxtAndAnalyzeContentMatchTheirRoutines) {
   std::string source = ReadFile(script);
   std::string page;
   std::regex piece("'([^']*)'");
-  size_t page_end = source.find(';');
+  size_t page_end = source.find("';") + 1;
   for (std::sregex_iterator it(source.begin(), source.begin() + page_end, piece), end; it != end;
        ++it) {
     page += (*it)[1].str();

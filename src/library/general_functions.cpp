@@ -8,7 +8,6 @@
 #include <random>
 
 #include "library/function_error.h"
-#include "library/unicode_case.h"
 #include "text/string_utils.h"
 #include "text/variant_convert.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "library/function_error.h"
-#include "library/unicode_case.h"
 #include "text/file_bytes.h"
+#include "text/string_utils.h"
 
 namespace leafcast {
 namespace {

@@ -1,6 +1,7 @@
 #include "text/string_utils.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <cmath>
@@ -11,9 +12,9 @@ namespace {
 
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
 
-// Upper case by code point, keeping every position: a character whose upper
-// case needs a different number of units stays as it is.
-Text UpperKeepingPositions(TextView s) {
+}  // namespace
+
+Text UpperSameLength(TextView s) {
   Text out(s);
   size_t i = 0;
   while (i < s.size()) {
@@ -32,7 +33,13 @@ Text UpperKeepingPositions(TextView s) {
   return out;
 }
 
-}  // namespace
+bool SameTextIgnoringCase(TextView a, TextView b) {
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t order =
+      u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                       static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status);
+  return U_SUCCESS(status) && order == 0;
+}
 
 int IndexOfText(TextView s, std::span<const Text> items) {
   for (size_t i = 0; i < items.size(); ++i) {
@@ -47,8 +54,8 @@ int IndexOfText(TextView s, std::span<const Text> items) {
 
 Text ReplaceText(TextView s, TextView old_pattern, TextView new_pattern) {
   if (old_pattern.empty()) return Text(s);
-  const Text upper = UpperKeepingPositions(s);
-  const Text upper_old = UpperKeepingPositions(old_pattern);
+  const Text upper = UpperSameLength(s);
+  const Text upper_old = UpperSameLength(old_pattern);
   Text out;
   out.reserve(s.size());
   size_t from = 0;

@@ -18,6 +18,13 @@ int IndexOfText(TextView s, std::span<const Text> items);
 // after each replacement. An empty old_pattern changes nothing.
 Text ReplaceText(TextView s, TextView old_pattern, TextView new_pattern);
 
+// Upper case by code point, keeping every position: a character whose upper
+// case needs a different number of units stays as it is.
+Text UpperSameLength(TextView s);
+
+// Whether two names are equal under Unicode case folding.
+bool SameTextIgnoringCase(TextView a, TextView b);
+
 // True when some UTF-16 unit of s is above 176.
 bool HasHighChars(TextView s);
 

@@ -2,38 +2,18 @@
 // run through `leafcast script`.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "e2e/leafcast_process.h"
 
 namespace {
 
-struct RunResult {
-  int exit_code = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using leafcast::e2e::RunResult;
 
 RunResult RunFixture(const std::string& name) {
-  std::string command = Quoted(LEAFCAST_BINARY) + " script " +
-                        Quoted(std::string(LEAFCAST_TEST_DATA) + "/library_scope/" + name) +
-                        " 2>/dev/null";
-  RunResult run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  int status = pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return leafcast::e2e::RunLeafcast(
+      {"script", std::string(LEAFCAST_TEST_DATA) + "/library_scope/" + name});
 }
 
 TEST(LibraryScopeTest, NamesAreFoundInTheCallingScriptAndTheGlobalUnit) {

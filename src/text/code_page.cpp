@@ -60,8 +60,8 @@ UConverter* ThreadConverter(int code_page) {
     status = U_ZERO_ERROR;
     ucnv_setSubstChars(slot->get(), "?", 1, &status);
     status = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(slot->get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr,
-                          nullptr, &status);
+    ucnv_setFromUCallBack(slot->get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr,
+                          &status);
   }
   ucnv_reset(slot->get());
   return slot->get();
@@ -81,6 +81,9 @@ Text DecodeUtf16(std::string_view bytes, bool big_endian) {
 }  // namespace
 
 Text Decode(std::string_view bytes, int code_page) {
+  if (code_page == kCodePageUtf16Le || code_page == kCodePageUtf16Be) {
+    return DecodeUtf16(bytes, code_page == kCodePageUtf16Be);
+  }
   if (bytes.empty()) {
     IcuName(code_page);
     return {};
@@ -88,16 +91,15 @@ Text Decode(std::string_view bytes, int code_page) {
   UConverter* conv = ThreadConverter(code_page);
   Text out(bytes.size() + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
-                            static_cast<int32_t>(out.size()), bytes.data(),
-                            static_cast<int32_t>(bytes.size()), &status);
+  int32_t n =
+      ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                    bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<size_t>(n) + 1, u'\0');
     status = U_ZERO_ERROR;
     ucnv_reset(conv);
-    n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()),
-                      static_cast<int32_t>(out.size()), bytes.data(),
-                      static_cast<int32_t>(bytes.size()), &status);
+    n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                      bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   }
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
     throw std::runtime_error(std::string("decoding failed: ") + u_errorName(status));
@@ -107,6 +109,17 @@ Text Decode(std::string_view bytes, int code_page) {
 }
 
 Bytes Encode(TextView text, int code_page) {
+  if (code_page == kCodePageUtf16Le || code_page == kCodePageUtf16Be) {
+    Bytes out;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+      auto high = static_cast<char>(c >> 8);
+      auto low = static_cast<char>(c & 0xFF);
+      out.push_back(code_page == kCodePageUtf16Be ? high : low);
+      out.push_back(code_page == kCodePageUtf16Be ? low : high);
+    }
+    return out;
+  }
   if (text.empty()) {
     IcuName(code_page);
     return {};

@@ -18,12 +18,15 @@ using Bytes = std::string;
 enum CodePage : int {
   kCodePageGbk = 936,
   kCodePageBig5 = 950,
+  kCodePageUtf16Le = 1200,
+  kCodePageUtf16Be = 1201,
   kCodePageAscii = 20127,
   kCodePageUtf8 = 65001,
   kCodePageAnsi = kCodePageGbk,
 };
 
-// Decodes bytes in a code page; bytes that are not valid there become U+FFFD.
+// Decodes bytes in a code page; bytes that are not valid there become U+FFFD
+// (a trailing odd byte of UTF-16 is dropped).
 // Throws std::invalid_argument for a code page the system does not know.
 Text Decode(std::string_view bytes, int code_page);
 

@@ -9,17 +9,6 @@
 namespace leafcast {
 namespace {
 
-Text DecodeUtf16(std::string_view bytes, bool big_endian) {
-  Text out;
-  out.reserve(bytes.size() / 2);
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    auto b0 = static_cast<unsigned char>(bytes[i]);
-    auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-    out.push_back(static_cast<char16_t>(big_endian ? (b0 << 8) | b1 : (b1 << 8) | b0));
-  }
-  return out;
-}
-
 std::string_view ByteOrderMark(int code_page) {
   switch (code_page) {
     case kCodePageUtf8:
@@ -48,9 +37,6 @@ Text ReadTextFile(TextView file_name) {
 Text ReadStreamText(std::string_view bytes, int code_page) {
   std::string_view mark = ByteOrderMark(code_page);
   if (!mark.empty() && bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
-  if (code_page == kCodePageUtf16Le || code_page == kCodePageUtf16Be) {
-    return DecodeUtf16(bytes, code_page == kCodePageUtf16Be);
-  }
   return Decode(bytes, code_page);
 }
 

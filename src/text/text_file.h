@@ -13,10 +13,6 @@
 
 namespace leafcast {
 
-// Code pages of UTF-16, for ReadStreamText.
-inline constexpr int kCodePageUtf16Le = 1200;
-inline constexpr int kCodePageUtf16Be = 1201;
-
 // The whole file, decoded by its byte-order mark (UTF-16 LE, UTF-16 BE, UTF-8;
 // the mark is dropped); without one, valid non-ASCII UTF-8 is UTF-8 and any
 // other bytes are GBK. Throws FileError when the file cannot be read.

@@ -15,12 +15,23 @@ struct RoundTrip {
 
 TEST(CodePage, EncodesAndDecodesEachCodePage) {
   const RoundTrip cases[] = {
-      {"中文abc", kCodePageGbk, "\xD6\xD0\xCE\xC4" "abc"},
+      {"中文abc", kCodePageGbk,
+       "\xD6\xD0\xCE\xC4"
+       "abc"},
       {"中文", kCodePageBig5, "\xA4\xA4\xA4\xE5"},
       {"中文", kCodePageUtf8, "\xE4\xB8\xAD\xE6\x96\x87"},
       {"plain", kCodePageAscii, "plain"},
       {"", kCodePageGbk, ""},
   };
+  const std::pair<int, std::string> utf16[] = {
+      {kCodePageUtf16Le, std::string("a\0-N", 4)},
+      {kCodePageUtf16Be, std::string("\0aN-", 4)},
+  };
+  for (const auto& [code_page, bytes] : utf16) {
+    EXPECT_EQ(Encode(u"a\u4E2D", code_page), bytes);
+    EXPECT_EQ(Decode(bytes, code_page), u"a\u4E2D");
+    EXPECT_EQ(Decode(bytes + "x", code_page), u"a\u4E2D");  // an odd last byte is dropped
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(Encode(T(c.utf8), c.code_page), c.bytes);
@@ -31,7 +42,10 @@ TEST(CodePage, EncodesAndDecodesEachCodePage) {
 TEST(CodePage, UnmappableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(Encode(T("a中b"), kCodePageAscii), "a?b");
   EXPECT_EQ(Encode(T("x😀y"), kCodePageGbk).front(), 'x');
-  EXPECT_EQ(Encode(u"a\xD800" u"b", kCodePageUtf8), "a?b");
+  EXPECT_EQ(Encode(u"a\xD800"
+                   u"b",
+                   kCodePageUtf8),
+            "a?b");
   EXPECT_EQ(Encode(T("한"), kCodePageBig5), "?");
 }
 
@@ -43,17 +57,23 @@ TEST(CodePage, UnknownCodePageIsAnError) {
 TEST(CodePage, Utf8Validity) {
   EXPECT_TRUE(IsValidUtf8("abc"));
   EXPECT_TRUE(IsValidUtf8("\xE4\xB8\xAD"));
-  EXPECT_FALSE(IsValidUtf8("\xD6\xD0"));        // GBK
-  EXPECT_FALSE(IsValidUtf8("\xC0\x80"));        // overlong
-  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));    // surrogate
-  EXPECT_FALSE(IsValidUtf8("\xE4\xB8"));        // truncated
+  EXPECT_FALSE(IsValidUtf8("\xD6\xD0"));          // GBK
+  EXPECT_FALSE(IsValidUtf8("\xC0\x80"));          // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(IsValidUtf8("\xE4\xB8"));          // truncated
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // beyond U+10FFFF
 }
 
 TEST(CodePage, TextFileRule) {
-  EXPECT_EQ(DecodeTextFileBytes(std::string_view("\xFF\xFE" "a\0" "-N", 6)), u"a\u4E2D");
+  EXPECT_EQ(DecodeTextFileBytes(std::string_view("\xFF\xFE"
+                                                 "a\0"
+                                                 "-N",
+                                                 6)),
+            u"a\u4E2D");
   EXPECT_EQ(DecodeTextFileBytes(std::string_view("\xFE\xFF\0a", 4)), u"a");
-  EXPECT_EQ(DecodeTextFileBytes("\xEF\xBB\xBF" "\xE4\xB8\xAD"), u"\u4E2D");
+  EXPECT_EQ(DecodeTextFileBytes("\xEF\xBB\xBF"
+                                "\xE4\xB8\xAD"),
+            u"\u4E2D");
   EXPECT_EQ(DecodeTextFileBytes("\xE4\xB8\xAD"), u"\u4E2D");  // valid UTF-8 without a mark
   EXPECT_EQ(DecodeTextFileBytes("\xD6\xD0"), u"\u4E2D");      // otherwise GBK
   EXPECT_EQ(DecodeTextFileBytes("ascii"), u"ascii");

@@ -46,6 +46,28 @@ TEST_F(TfsScriptTest, HostNamesIgnoreCaseAndEventsGetUpperCaseNames) {
   EXPECT_NE(Error().find("MINE"), std::string::npos) << Error();
 }
 
+TEST_F(TfsScriptTest, HostFunctionsShadowStandardGlobalsInEverySpelling) {
+  auto tag = [](const char* prefix) {
+    return [prefix](void*, const Text&, const Text&, TfsMethodCall& call) {
+      return Variant(T(prefix) + VariantToText(call.GetVParam(0)));
+    };
+  };
+  script.AddMethod(u"function parseint(S:string):string", tag("host parseInt "));
+  script.AddMethod(u"function escape(Source:string):string", tag("host escape "));
+  script.AddMethod(u"function Json(S:string):string", tag("host JSON "));
+  // String and Number are initialised before and after the host names are
+  // first used; neither brings its own escape or parseInt back.
+  ASSERT_EQ(Run("lg(parseInt('12')); lg(PARSEINT('1')); lg(ParseInt('2'));\n"
+                "lg(String(5) + Number('7')); lg(escape('@')); lg(Escape('+'));\n"
+                "lg(JSON('x')); lg(json('y')); lg(parseFloat('1.5') + ' ' + isNaN(1));\n"
+                "try { missingName(); } catch (e) { lg(e.name); }"),
+            TfsRunResult::kDone)
+      << Error();
+  EXPECT_EQ(log, (std::vector<Text>{u"host parseInt 12", u"host parseInt 1", u"host parseInt 2",
+                                    u"57", u"host escape @", u"host escape +", u"host JSON x",
+                                    u"host JSON y", u"1.5 false", u"ReferenceError"}));
+}
+
 TEST_F(TfsScriptTest, DefaultsAreAppliedAndResultsConverted) {
   std::vector<Variant> seen;
   script.AddMethod(u"function rand(loworhigh:integer;high:integer=-1;s:string='||'):integer",

@@ -1,10 +1,12 @@
 // Natives behind host names: the trampoline of host functions and methods,
-// class functions (construct and cast), the proxy hooks of host objects, and
-// the global resolve hook that makes host names case-insensitive.
+// class functions (construct and cast), the proxy hooks of host objects, the
+// global resolve hook that makes host names case-insensitive, and host names
+// that shadow the standard globals.
 
 #include <js/Array.h>
 #include <js/Conversions.h>
 #include <js/Object.h>
+#include <js/PropertyDescriptor.h>
 #include <js/Proxy.h>
 #include <jsapi.h>
 #include <jsfriendapi.h>
@@ -402,6 +404,27 @@ Text CanonicalName(const HostRegistry::Entry& e) {
   return e.type_name;
 }
 
+// The function behind a host method or class, under `id`.
+bool DefineHostFunction(JSContext* cx, JsRealm& realm, JS::HandleObject obj, JS::HandleId id,
+                        const HostRegistry::Entry& entry) {
+  JSFunction* fn = nullptr;
+  if (entry.method) {
+    realm.Keep(entry.method);
+    fn = js::NewFunctionByIdWithReserved(
+        cx, HostFunctionNative, static_cast<unsigned>(entry.method->proto.params.size()), 0, id);
+    if (!fn) return false;
+    js::SetFunctionNativeReserved(JS_GetFunctionObject(fn), 0,
+                                  JS::PrivateValue(const_cast<HostMethod*>(entry.method.get())));
+  } else {
+    realm.Keep(entry.klass);
+    fn = js::NewFunctionByIdWithReserved(cx, HostClassNative, 1, JSFUN_CONSTRUCTOR, id);
+    if (!fn) return false;
+    js::SetFunctionNativeReserved(JS_GetFunctionObject(fn), 0, JS::PrivateValue(entry.klass.get()));
+  }
+  JS::RootedValue value(cx, JS::ObjectValue(*JS_GetFunctionObject(fn)));
+  return JS_DefinePropertyById(cx, obj, id, value, 0);
+}
+
 }  // namespace
 
 const JSClass* HostRefClass() { return &kHostRefClass; }
@@ -458,26 +481,34 @@ bool ResolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* r
     *resolved = true;
     return true;
   }
-  JSFunction* fn = nullptr;
-  if (entry->method) {
-    realm->Keep(entry->method);
-    fn = js::NewFunctionByIdWithReserved(
-        cx, HostFunctionNative, static_cast<unsigned>(entry->method->proto.params.size()), 0, id);
-    if (!fn) return false;
-    js::SetFunctionNativeReserved(JS_GetFunctionObject(fn), 0,
-                                  JS::PrivateValue(const_cast<HostMethod*>(entry->method.get())));
-  } else if (entry->klass) {
-    realm->Keep(entry->klass);
-    fn = js::NewFunctionByIdWithReserved(cx, HostClassNative, 1, JSFUN_CONSTRUCTOR, id);
-    if (!fn) return false;
-    js::SetFunctionNativeReserved(JS_GetFunctionObject(fn), 0,
-                                  JS::PrivateValue(entry->klass.get()));
-  } else {
-    return true;  // objects and values are defined when the global is made
-  }
-  JS::RootedValue value(cx, JS::ObjectValue(*JS_GetFunctionObject(fn)));
-  if (!JS_DefinePropertyById(cx, obj, id, value, 0)) return false;
+  if (!entry->method && !entry->klass) return true;  // defined when the global is made
+  if (!DefineHostFunction(cx, *realm, obj, id, *entry)) return false;
   *resolved = true;
+  return true;
+}
+
+bool DefineHostShadows(JSContext* cx, JsRealm& realm, JS::HandleObject global) {
+  // Listing the standard names resolves none of them.
+  JS::RootedIdVector ids(cx);
+  if (!JS_NewEnumerateStandardClassesIncludingResolved(cx, global, &ids, false)) return false;
+  JS::RootedId id(cx);
+  JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
+  for (size_t i = 0; i < ids.length(); ++i) {
+    id = ids[i];
+    if (!id.isString()) continue;
+    const auto* entry = realm.owner().FindHost(StringToText(cx, id.toString()));
+    if (!entry || !(entry->method || entry->klass)) continue;
+    // Initialising a standard class defines its companion functions (String
+    // brings escape, Number parseInt), and would overwrite a host function
+    // defined before it: let it happen now, then replace the name.
+    bool resolved = false;
+    if (!JS_ResolveStandardClass(cx, global, id, &resolved) ||
+        !JS_GetOwnPropertyDescriptorById(cx, global, id, &desc)) {
+      return false;
+    }
+    if (desc.isSome() && !desc->configurable()) continue;  // undefined, NaN, Infinity
+    if (!DefineHostFunction(cx, realm, global, id, *entry)) return false;
+  }
   return true;
 }
 

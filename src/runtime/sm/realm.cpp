@@ -205,7 +205,8 @@ void JsRealm::CaptureError(ErrorInfo* error, bool compile_error) {
 bool JsRealm::Prepare(ErrorInfo* error) {
   JSContext* cx = this->cx();
   JSAutoRealm entered(cx, global_);
-  if (!DefineHostValues()) {
+  JS::RootedObject global(cx, global_);
+  if (!DefineHostShadows(cx, *this, global) || !DefineHostValues()) {
     CaptureError(error, false);
     return false;
   }

@@ -138,6 +138,10 @@ class JsRealm {
 
 // Natives and hooks (host_natives.cpp).
 bool ResolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolved);
+// Host functions and classes named like a standard global (without regard to
+// case) replace it under the standard spelling; other spellings resolve to
+// them through ResolveGlobal.
+bool DefineHostShadows(JSContext* cx, JsRealm& realm, JS::HandleObject global);
 bool DefineHostNatives(JSContext* cx, JS::HandleObject global,
                        JS::MutableHandleValueVector natives);
 const JSClass* HostRefClass();

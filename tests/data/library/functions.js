@@ -19,8 +19,8 @@ lg('base64encode ' + base64encode('abc') + ' ' + base64encode('a') + ' ' + base6
 lg('base64decode ' + base64decode('YWJj') + ' ' + base64decode('YQ==YWJj') + ' [' + base64decode('YWJ') + ']');
 lg('Encrypt ' + Encrypt('abc') + ' ' + encrypt('abc', '958') + ' [' + Encrypt('') + ']');
 lg('Decrypt ' + Decrypt('WFdb') + ' ' + Decrypt(Encrypt('Hello, world', 'key'), 'key'));
-lg('escape ' + escape('A中') + ' ' + escape('a b'));
-lg('unescape ' + unescape('A%u4E2D%41'));
+lg('escape ' + escape('A中') + ' ' + escape('a b') + ' ' + escape('@*_+-./'));
+lg('unescape ' + unescape('A%u4E2D%41') + ' ' + unescape(escape('@*_+-./')));
 lg('gz ' + gzdecode(gzencode('中文')) + ' ' + gzdecode(base64decode('H4sIAAAAAAAAAEtMSgYAwkEkNQMAAAA=')));
 lg('gzfile ' + yn(gzsavefile('gz/t.gz', '中文')) + ' ' + gzreadfile('gz/t.gz') + ' [' + gzreadfile('gz/none.gz') + ']');
 lg('sqlquto ' + sqlquto("O'Neil") + ' ' + sqlquto(''));

@@ -48,4 +48,15 @@ TEST(LibraryScopeTest, PascalScriptsSeeTheirOwnRoutines) {
   EXPECT_EQ(run.out, "True\nTrue\nFalse\n42\n21\n");
 }
 
+// The procedure's reference parameters come back into the variables passed
+// as P1 to P5; its value parameters do not.
+TEST(LibraryScopeTest, FuncallChangesTheVariablesPassedByReference) {
+  for (const char* name : {"byref.pas", "byref.bas", "byref.c"}) {
+    SCOPED_TRACE(name);
+    RunResult run = RunFixture(name);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "42 2\n[a]! [a]\n[]\n");
+  }
+}
+
 }  // namespace

@@ -334,6 +334,51 @@ TEST_F(TfsScriptTest, FindAndCallScriptFunctions) {
   EXPECT_FALSE(script.Find(u"add(1); lg"));
 }
 
+// Front-ends pass variables by reference in boxes; a host call boxes the same
+// parameters and reads their final values back, also from the global unit.
+TEST_F(TfsScriptTest, CallsPassReferenceParametersOfTranslatedRoutinesInBoxes) {
+  TfsScript global;
+  global.IsGlobalUnit = true;
+  global.Lines =
+      T("#language Basic\n"
+        "Sub Mark(ByRef s, tail)\n"
+        "  s = s & tail\n"
+        "  tail = \"\"\n"
+        "End Sub\n");
+  ASSERT_EQ(global.Execute(), TfsRunResult::kDone) << TextToUtf8(global.ErrorMsg());
+  script.SetParent(&global);
+  ASSERT_EQ(Run("#language Pascal\n"
+                "procedure Bump(var n: Integer; amount: Integer; var s: string);\n"
+                "begin n := n + amount; amount := 0; s := s + '+'; end;\n"
+                "begin end."),
+            TfsRunResult::kDone)
+      << Error();
+  auto bump = script.Find(u"BUMP");
+  ASSERT_TRUE(bump);
+  EXPECT_EQ(bump->Count(), 3);
+  bump->Param(0) = Variant(int32_t{40});
+  bump->Param(1) = Variant(int32_t{2});
+  bump->Param(2) = Variant(Text(u"x"));
+  bump->Call();
+  EXPECT_EQ(bump->Params(), (std::vector<Variant>{Variant(int32_t{42}), Variant(int32_t{2}),
+                                                  Variant(Text(u"x+"))}));
+
+  auto mark = script.Find(u"mark");
+  ASSERT_TRUE(mark);
+  mark->Param(0) = Variant(Text(u"a"));
+  mark->Param(1) = Variant(Text(u"b"));
+  mark->Call();
+  EXPECT_EQ(mark->Params(), (std::vector<Variant>{Variant(Text(u"ab")), Variant(Text(u"b"))}));
+
+  // A JavaScript function takes values; a parameter it assigns stays as given.
+  ASSERT_EQ(Run("function twice(n) { n = n * 2; return n; }"), TfsRunResult::kDone) << Error();
+  auto plain = script.Find(u"twice");
+  ASSERT_TRUE(plain);
+  plain->Param(0) = Variant(int32_t{1});
+  EXPECT_EQ(plain->Call(), Variant(int32_t{2}));
+  EXPECT_EQ(plain->Params()[0], Variant(int32_t{1}));
+}
+
 TEST_F(TfsScriptTest, ClearDropsCodeAndRegistrationsButKeepsModules) {
   static bool added = false;
   if (!added) {

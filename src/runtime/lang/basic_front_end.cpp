@@ -297,8 +297,7 @@ class BasicTranslator : public Translator {
         if (is_array) ExpectSym(u")");
         TypeRef type = MakeType(is_array ? TypeKind::kDynArray : TypeKind::kVariant);
         if (AcceptWord(u"as")) type = BasicType(LowerAscii(ExpectIdent().text));
-        Symbol& s = Declare(p, Symbol{by_ref ? SymbolKind::kRef : SymbolKind::kVar, u"", type,
-                                      nullptr, std::nullopt});
+        Symbol& s = DeclareParam(p, by_ref, type);
         head += Text(n++ ? u", " : u"") + s.js;
         if (AcceptSym(u"=")) head += u" = " + Expression().js;
         if (!AcceptSym(u",")) break;

@@ -157,8 +157,7 @@ class CTranslator : public Translator {
         ExpectSym(u"]");
         type = DynArrayOf(type);
       }
-      Symbol& s = Declare(p, Symbol{by_ref ? SymbolKind::kRef : SymbolKind::kVar, u"", type,
-                                    nullptr, std::nullopt});
+      Symbol& s = DeclareParam(p, by_ref, type);
       head += Text(n++ ? u", " : u"") + s.js;
       if (AcceptSym(u"=")) head += u" = " + Conditional().js;
       if (!AcceptSym(u",")) break;

@@ -37,9 +37,18 @@ struct Translation {
 // variable by reference and only sees arrays changed in place; a front-end for a
 // language with var parameters assigns the caller's variables from `__varout`.
 //
+// Reference parameters of script routines: a front-end names a parameter that
+// its routine takes by reference with the suffix "$ref" (kRefParamSuffix) in
+// the JavaScript it emits, and reads and writes it as `name$ref.v`. Callers in
+// the script pass a box with a `v` property; a host that calls the routine
+// (funcall) sees the suffix on the function's parameters, passes boxes in the
+// same way and reads the final values back. Script names cannot hold "$".
+//
 // Units: a front-end turns its language's include form into a line
 // `#include "NAME"` at the same line of its output; the engine resolves it and
 // translates the unit with the front-end its first line names, else this one.
+inline constexpr char16_t kRefParamSuffix[] = u"$ref";
+
 using FrontEnd = Translation (*)(TextView source, const HostSignatures& host);
 
 // Registers a front-end under a language name (compared without regard to case).

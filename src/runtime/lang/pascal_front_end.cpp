@@ -414,8 +414,7 @@ void PascalTranslator::RoutineDeclaration() {
   PushScope();
   for (size_t i = 0; i < params.size(); ++i) {
     const Param& p = params[i];
-    Symbol& s = Declare(p.name, Symbol{p.by_ref ? SymbolKind::kRef : SymbolKind::kVar, u"", p.type,
-                                       nullptr, std::nullopt});
+    Symbol& s = DeclareParam(p.name, p.by_ref, p.type);
     if (i) head += u", ";
     head += s.js;
     if (!p.default_js.empty()) head += u" = " + p.default_js;

@@ -218,6 +218,12 @@ Symbol& Translator::Declare(const Token& name, Symbol symbol) {
   return scope.emplace(key, std::move(symbol)).first->second;
 }
 
+Symbol& Translator::DeclareParam(const Token& name, bool by_ref, TypeRef type) {
+  Text js = by_ref ? name.text + kRefParamSuffix : Text();
+  return Declare(name, Symbol{by_ref ? SymbolKind::kRef : SymbolKind::kVar, std::move(js),
+                              std::move(type), nullptr, std::nullopt});
+}
+
 const Symbol* Translator::Lookup(TextView name) const {
   Text key = Key(name);
   for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {

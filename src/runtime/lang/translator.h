@@ -148,6 +148,9 @@ class Translator {
   void PopScope();
   Symbol& Declare(const Token& name, Symbol symbol);
   const Symbol* Lookup(TextView name) const;
+  // A parameter of the routine being declared, in the routine's scope; one
+  // taken by reference gets the JavaScript name hosts recognise.
+  Symbol& DeclareParam(const Token& name, bool by_ref, TypeRef type);
   Text JsName(TextView name) const;
   Text Temp(std::u16string_view stem);
 

@@ -3,10 +3,12 @@
 namespace leafcast::sm {
 
 // Evaluated once per global; receives the natives behind host objects and
-// returns [wrap, indexer, declarationsOnly, declaredNames].
+// returns [wrap, indexer, declarationsOnly, declaredNames, refParams].
 const char* PreludeSource() {
   return R"JS((function (hget, hset, hhas, hidx, hname) {
   'use strict';
+  const parse = Reflect.parse, sourceOf = Function.prototype.toString;
+  const defineProperty = Object.defineProperty, hasOwn = Object.prototype.hasOwnProperty;
   const objectHandler = {
     get(t, k) {
       if (typeof k === 'symbol') return undefined;
@@ -112,7 +114,31 @@ const char* PreludeSource() {
     }
     return names;
   }
-  return [wrap, indexer, declarationsOnly, declaredNames];
+  // The positions of the parameters a front-end emitted as taken by reference
+  // (named with the suffix "$ref"), kept on the function once known.
+  function refParams(fn) {
+    if (hasOwn.call(fn, '$refs')) return fn.$refs;
+    const refs = [];
+    const src = sourceOf.call(fn);
+    if (src.indexOf('$ref') >= 0) {
+      try {
+        const f = parse('(' + src + ')').body[0].expression;
+        f.params.forEach((p, i) => {
+          const id = p.type === 'AssignmentExpression' ? p.left : p;
+          if (id.type === 'Identifier' && /\$ref$/.test(id.name)) refs.push(i);
+        });
+      } catch (e) {
+        // Not source we can read back (a bound or native function): no boxes.
+      }
+    }
+    try {
+      defineProperty(fn, '$refs', { value: refs });
+    } catch (e) {
+      // A frozen function is read again next time.
+    }
+    return refs;
+  }
+  return [wrap, indexer, declarationsOnly, declaredNames, refParams];
 }))JS";
 }
 

@@ -9,6 +9,7 @@
 #include <jsfriendapi.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "runtime/script_error.h"
 #include "runtime/sm/value.h"
@@ -57,7 +58,7 @@ JsRealm::JsRealm(std::shared_ptr<JsContext> context, RealmOwner& owner)
   JS::RootedObject global(
       cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
   if (!global) throw ScriptError(u"cannot create a script global");
-  global_ = objects_.Add(global);
+  global_ = &objects_.Add(global);
   JSAutoRealm entered(cx, global);
   JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global), this);
   last_host_error_ = &values_.Add(JS::UndefinedValue());
@@ -75,11 +76,12 @@ JsRealm::JsRealm(std::shared_ptr<JsContext> context, RealmOwner& owner)
          JS::Evaluate(cx, compile, source, &prelude) &&
          JS::Call(cx, JS::UndefinedHandleValue, prelude, JS::HandleValueArray(natives), &parts);
   }
-  JS::PersistentRooted<JSObject*>** slots[] = {&wrap_, &indexer_, &decls_only_, &decl_names_};
+  JS::PersistentRooted<JSObject*>** slots[] = {&wrap_, &indexer_, &decls_only_, &decl_names_,
+                                               &ref_params_};
   JS::RootedObject array(cx);
   JS::RootedValue item(cx);
   if (ok && parts.isObject()) array = &parts.toObject();
-  for (size_t i = 0; ok && array && i < 4; ++i) {
+  for (size_t i = 0; ok && array && i < std::size(slots); ++i) {
     ok = JS_GetElement(cx, array, static_cast<uint32_t>(i), &item) && item.isObject();
     if (ok) *slots[i] = &objects_.Add(&item.toObject());
   }
@@ -91,7 +93,7 @@ JsRealm::JsRealm(std::shared_ptr<JsContext> context, RealmOwner& owner)
 }
 
 JsRealm::~JsRealm() {
-  JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global_), nullptr);
+  JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global()), nullptr);
   values_.Clear();
   scripts_.Clear();
   objects_.Clear();
@@ -204,8 +206,8 @@ void JsRealm::CaptureError(ErrorInfo* error, bool compile_error) {
 
 bool JsRealm::Prepare(ErrorInfo* error) {
   JSContext* cx = this->cx();
-  JSAutoRealm entered(cx, global_);
-  JS::RootedObject global(cx, global_);
+  JSAutoRealm entered(cx, global());
+  JS::RootedObject global(cx, this->global());
   if (!DefineHostShadows(cx, *this, global) || !DefineHostValues()) {
     CaptureError(error, false);
     return false;
@@ -215,7 +217,7 @@ bool JsRealm::Prepare(ErrorInfo* error) {
 
 bool JsRealm::DefineHostValues() {
   JSContext* cx = this->cx();
-  JS::RootedObject global(cx, global_);
+  JS::RootedObject global(cx, this->global());
   JS::RootedValue value(cx);
   for (const auto* entry : owner_.HostValues()) {
     Text name;
@@ -258,7 +260,7 @@ bool JsRealm::ReplayParent(ErrorInfo* error) {
 
 bool JsRealm::RunPrelude(const std::string& utf8, ErrorInfo* error) {
   JSContext* cx = this->cx();
-  JSAutoRealm entered(cx, global_);
+  JSAutoRealm entered(cx, global());
   JS::CompileOptions options(cx);
   options.setFileAndLine("prelude", 1);
   JS::SourceText<mozilla::Utf8Unit> source;
@@ -273,7 +275,7 @@ bool JsRealm::RunPrelude(const std::string& utf8, ErrorInfo* error) {
 
 bool JsRealm::CompileUnit(const Text& file_name, const Text& js, ErrorInfo* error) {
   JSContext* cx = this->cx();
-  JSAutoRealm entered(cx, global_);
+  JSAutoRealm entered(cx, global());
   std::string file = TextToUtf8(file_name);
   JS::CompileOptions options(cx);
   options.setFileAndLine(file.c_str(), 1);
@@ -298,7 +300,7 @@ void JsRealm::DropUnits() { scripts_.Clear(); }
 
 bool JsRealm::RunUnits(ErrorInfo* error) {
   JSContext* cx = this->cx();
-  JSAutoRealm entered(cx, global_);
+  JSAutoRealm entered(cx, global());
   JS::RootedScript script(cx);
   for (size_t i = 0; i < scripts_.size(); ++i) {
     script = scripts_[i];
@@ -318,7 +320,7 @@ bool JsRealm::RunUnits(ErrorInfo* error) {
 std::optional<Variant> JsRealm::ReadGlobal(TextView name) {
   if (!IsIdentifier(name)) return std::nullopt;
   JSContext* cx = this->cx();
-  JSAutoRealm entered(cx, global_);
+  JSAutoRealm entered(cx, global());
   JS::RootedValue value(cx);
   if (!Evaluate(cx, "read", name, &value)) {
     JS_ClearPendingException(cx);
@@ -334,7 +336,7 @@ std::optional<Variant> JsRealm::ReadGlobal(TextView name) {
 
 std::optional<JsRealm::Found> JsRealm::FindGlobal(TextView name) {
   JSContext* cx = this->cx();
-  JSAutoRealm entered(cx, global_);
+  JSAutoRealm entered(cx, global());
   auto probe = [&](TextView candidate) -> std::optional<Found> {
     if (!IsIdentifier(candidate)) return std::nullopt;
     JS::RootedValue value(cx);
@@ -355,7 +357,7 @@ std::optional<JsRealm::Found> JsRealm::FindGlobal(TextView name) {
   if (auto exact = probe(name)) return exact;
 
   Text lower = LowerAscii(name);
-  JS::RootedObject global(cx, global_);
+  JS::RootedObject global(cx, this->global());
   JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
   if (JS_Enumerate(cx, global, &ids)) {
     for (size_t i = 0; i < ids.length(); ++i) {
@@ -391,7 +393,7 @@ std::optional<JsRealm::Found> JsRealm::FindGlobal(TextView name) {
 bool JsRealm::CallFunction(const Text& name, std::vector<Variant>& params, Variant* result,
                            ErrorInfo* error) {
   JSContext* cx = this->cx();
-  JSAutoRealm entered(cx, global_);
+  JSAutoRealm entered(cx, global());
   JS::RootedValue fn(cx);
   if (!IsIdentifier(name) || !Evaluate(cx, "call", name, &fn) || !fn.isObject() ||
       !JS_ObjectIsFunction(&fn.toObject())) {
@@ -400,22 +402,46 @@ bool JsRealm::CallFunction(const Text& name, std::vector<Variant>& params, Varia
     error->message = u"\"" + name + u"\" is not a function";
     return false;
   }
+  std::vector<bool> by_ref(params.size());
+  if (!RefParams(fn, &by_ref)) {
+    CaptureError(error, false);
+    return false;
+  }
   JS::RootedValueVector args(cx);
   JS::RootedValue item(cx);
-  for (const auto& p : params) {
-    if (!VariantToJs(cx, *this, p, &item) || !args.append(item)) {
+  JS::RootedObject box(cx);
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (!VariantToJs(cx, *this, params[i], &item)) {
+      CaptureError(error, false);
+      return false;
+    }
+    if (by_ref[i]) {
+      box = JS_NewPlainObject(cx);
+      if (!box || !JS_DefineProperty(cx, box, "v", item, JSPROP_ENUMERATE)) {
+        CaptureError(error, false);
+        return false;
+      }
+      item.setObject(*box);
+    }
+    if (!args.append(item)) {
       CaptureError(error, false);
       return false;
     }
   }
-  JS::RootedObject global(cx, global_);
+  JS::RootedObject global(cx, this->global());
   JS::RootedValue rval(cx);
   if (!JS::Call(cx, global, fn, JS::HandleValueArray(args), &rval)) {
     CaptureError(error, false);
     return false;
   }
   for (size_t i = 0; i < params.size(); ++i) {
-    if (params[i].IsArray() && args[i].isObject()) {
+    if (by_ref[i]) {
+      box = &args[i].toObject();
+      if (!JS_GetProperty(cx, box, "v", &item) || !JsToVariant(cx, item, &params[i])) {
+        CaptureError(error, false);
+        return false;
+      }
+    } else if (params[i].IsArray() && args[i].isObject()) {
       item = args[i];
       if (!JsToVariant(cx, item, &params[i])) {
         CaptureError(error, false);
@@ -430,9 +456,29 @@ bool JsRealm::CallFunction(const Text& name, std::vector<Variant>& params, Varia
   return true;
 }
 
+bool JsRealm::RefParams(JS::HandleValue fn, std::vector<bool>* by_ref) {
+  JSContext* cx = this->cx();
+  JS::RootedValue refs_fn(cx, JS::ObjectValue(**ref_params_));
+  JS::RootedValueArray<1> args(cx);
+  args[0].set(fn);
+  JS::RootedValue refs(cx);
+  Variant list;
+  if (!JS::Call(cx, JS::UndefinedHandleValue, refs_fn, args, &refs) ||
+      !JsToVariant(cx, refs, &list)) {
+    return false;
+  }
+  if (!list.IsArray()) return true;
+  for (const auto& index : list.Array()) {
+    if (!index.Is<int32_t>()) continue;
+    size_t i = static_cast<size_t>(index.Get<int32_t>());
+    if (i < by_ref->size()) (*by_ref)[i] = true;
+  }
+  return true;
+}
+
 bool JsRealm::Declarations(const Text& js, Text* declarations, std::vector<Text>* variable_names) {
   JSContext* cx = this->cx();
-  JSAutoRealm entered(cx, global_);
+  JSAutoRealm entered(cx, global());
   JS::RootedValue fn(cx, JS::ObjectValue(**decls_only_));
   JS::RootedValueArray<1> args(cx);
   JS::RootedString source(cx, TextToString(cx, js));

@@ -59,7 +59,7 @@ class JsRealm {
 
   JSContext* cx() const { return context_->cx(); }
   JsContext& context() const { return *context_; }
-  JSObject* global() const { return global_; }
+  JSObject* global() const { return *global_; }
   RealmOwner& owner() const { return owner_; }
 
   // The realm of the code running now (natives and hooks use it).
@@ -87,8 +87,10 @@ class JsRealm {
     int arity = 0;
   };
   std::optional<Found> FindGlobal(TextView name);
-  // Calls a global script function with the given parameters; arrays the
-  // function changed in place are read back into `params`.
+  // Calls a global script function with the given parameters. A parameter
+  // the function takes by reference (a front-end's routine) is passed as a box
+  // and its final value is read back into `params`; so are arrays the
+  // function changed in place.
   bool CallFunction(const Text& name, std::vector<Variant>& params, Variant* result,
                     ErrorInfo* error);
 
@@ -115,11 +117,14 @@ class JsRealm {
 
  private:
   bool DefineHostValues();
+  // Marks the parameters the script function `fn` takes by reference.
+  bool RefParams(JS::HandleValue fn, std::vector<bool>* by_ref);
   bool ReplayParent(ErrorInfo* error);
 
   std::shared_ptr<JsContext> context_;
   RealmOwner& owner_;
-  JSObject* global_ = nullptr;  // rooted through roots_
+  // A compacting collection may move the global: always read it from its root.
+  JS::PersistentRooted<JSObject*>* global_ = nullptr;
   RootList<JSObject*> objects_;
   RootList<JSScript*> scripts_;
   std::vector<Text> script_names_;
@@ -131,6 +136,7 @@ class JsRealm {
   JS::PersistentRooted<JSObject*>* indexer_ = nullptr;
   JS::PersistentRooted<JSObject*>* decls_only_ = nullptr;
   JS::PersistentRooted<JSObject*>* decl_names_ = nullptr;
+  JS::PersistentRooted<JSObject*>* ref_params_ = nullptr;
   std::vector<std::shared_ptr<const void>> keep_alive_;
   std::shared_ptr<const GlobalUnitRecord> record_;
   std::optional<std::vector<Text>> declared_names_;

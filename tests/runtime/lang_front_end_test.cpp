@@ -184,6 +184,36 @@ TEST(LangFrontEnd, JavaScriptWordsDeclaredByScriptsAreRenamed) {
   EXPECT_NE(p.js.find("this$ = new$;"), std::string::npos) << p.js;
 }
 
+// Basic: a name's kind decides whether its list calls or indexes; a list after
+// a call indexes the result.
+TEST(LangFrontEnd, BasicIndexesTheResultOfACall) {
+  struct Case {
+    const char* source;
+    const char* js;
+  };
+  const Case cases[] = {
+      {"lg split(\"x,y\", \",\")(1)", "lg(split(\"x,y\", \",\")[1]);"},
+      {"x = Split(\"a\")(0)(2)", "Split(\"a\")[0][2]"},
+      {"Function Parts()\n  Parts = Array(1, 2)\nEnd Function\nx = parts()(1)", "Parts()[1]"},
+      {"Function Twice(n)\n  Twice = n * 2\nEnd Function\nx = twice(3)", "Twice(3);"},
+      {"x = unknown(1)(2)", "unknown(1)[2]"},
+      {"Dim a(2)\nlg a(1)", "lg(a[1]);"},
+      {"Dim a\na = Array(Array(1, 2))\nlg a(0)(1)", "lg(a[0][1]);"},
+      {"Dim o\nlg o.Items(1)(2)", "lg(o.Items(1)[2]);"},
+  };
+  TestHost host;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Translation t = TranslateBasic(T(c.source), host);
+    ASSERT_TRUE(t.ok) << TextToUtf8(t.error);
+    EXPECT_NE(t.js.find(c.js), std::string::npos) << t.js;
+  }
+  // A procedure call statement takes no second list.
+  Translation t = TranslateBasic(T("Sub S(n)\nEnd Sub\nS(1)(2)"), host);
+  EXPECT_FALSE(t.ok);
+  EXPECT_EQ(TextToUtf8(t.error), "End of statement expected");
+}
+
 TEST(LangFrontEnd, RegisteredUnderTheirLanguageNames) {
   RegisterStandardFrontEnds();
   EXPECT_EQ(FindFrontEnd(u"PASCAL"), &TranslatePascal);

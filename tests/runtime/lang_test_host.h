@@ -1,7 +1,7 @@
 #pragma once
 
 // A small host for translator tests: lg takes one value, swap2 has two var
-// parameters.
+// parameters, split returns an array.
 
 #include <map>
 
@@ -13,8 +13,10 @@ namespace leafcast::lang {
 class TestHost : public HostSignatures {
  public:
   std::optional<std::vector<bool>> VarParams(TextView name) const override {
-    static const std::map<Text, std::vector<bool>> functions = {
-        {u"lg", {false}}, {u"swap2", {true, true}}, {u"funcall", {false, true, true}}};
+    static const std::map<Text, std::vector<bool>> functions = {{u"lg", {false}},
+                                                                {u"swap2", {true, true}},
+                                                                {u"funcall", {false, true, true}},
+                                                                {u"split", {false, false}}};
     auto it = functions.find(LowerAscii(name));
     if (it == functions.end()) return std::nullopt;
     return it->second;

@@ -769,8 +769,21 @@ class BasicTranslator : public Translator {
       e.assignable = true;
       if (IsSym(u"(")) e = CallPlain(t.text, Arguments());
     }
-    while (AcceptSym(u".")) e = Member(e);
-    return e;
+    // What the name is decided whether its list called or indexed; a list
+    // after that indexes the result: split(s, ",")(1), a(1)(2). A Sub has
+    // no result to index.
+    bool is_sub = sym && sym->kind == SymbolKind::kFunc && !sym->sig->is_function;
+    bool indexable = is_sub ? false : e.is_call || (sym && sym->kind != SymbolKind::kFunc);
+    while (true) {
+      if (AcceptSym(u".")) {
+        e = Member(e);
+        indexable = true;
+      } else if (indexable && IsSym(u"(")) {
+        for (auto& index : Arguments()) e = Index(e, index);
+      } else {
+        return e;
+      }
+    }
   }
 
   std::vector<Loop> loops_;

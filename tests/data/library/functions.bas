@@ -25,8 +25,7 @@ Sub broken()
 End Sub
 
 parts = split("a||b||c")
-list = split("x,y", ",")
-lg "split " & parts(1) & " " & list(1) & " " & (UBound(split("")) + 1)
+lg "split " & parts(1) & " " & split("x,y", ",")(1) & " " & (UBound(split("")) + 1)
 lg "implode " & implode("-", parts) & " [" & implode("-", blank) & "] " & implode("||", split("p||q"))
 lg "replace " & replace("aAa", "a", "x") & " " & replace("aAa", "a", "x", False) & " " & _
    replace("aAa", "a", "x", True, False) & " [" & replace("", "a", "x") & "] " & replace("abc", "", "x")

@@ -1,6 +1,8 @@
 // Costs of the script engine facade: a script on a fresh thread (a new
 // context from the cached self-hosted code, a global, compile and run), a new
-// global on a warm thread, and calls of a host function from a script.
+// global on a warm thread (also with a host function that shadows a standard
+// global, which initialises the standard class behind it), and calls of a host
+// function from a script.
 
 #include <benchmark/benchmark.h>
 
@@ -36,11 +38,12 @@ void BM_ScriptOnWarmThread(benchmark::State& state) {
   for (auto _ : state) {
     TfsScript script;
     script.AddMethod(u"function f(a:integer=0):integer", Ignore());
+    if (state.range(0)) script.AddMethod(u"function escape(Source:string):string", Ignore());
     script.Lines = u"var x = f(1) + 1;";
     benchmark::DoNotOptimize(script.Execute());
   }
 }
-BENCHMARK(BM_ScriptOnWarmThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptOnWarmThread)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_HostCalls(benchmark::State& state) {
   TfsScript script;

@@ -55,17 +55,19 @@ TEST_F(TfsScriptTest, HostFunctionsShadowStandardGlobalsInEverySpelling) {
   script.AddMethod(u"function parseint(S:string):string", tag("host parseInt "));
   script.AddMethod(u"function escape(Source:string):string", tag("host escape "));
   script.AddMethod(u"function Json(S:string):string", tag("host JSON "));
-  // String and Number are initialised before and after the host names are
-  // first used; neither brings its own escape or parseInt back.
-  ASSERT_EQ(Run("lg(parseInt('12')); lg(PARSEINT('1')); lg(ParseInt('2'));\n"
-                "lg(String(5) + Number('7')); lg(escape('@')); lg(Escape('+'));\n"
+  // String and Number are initialised after the host names are first used;
+  // neither brings its own escape or parseInt back.
+  ASSERT_EQ(Run("lg(parseInt('12')); lg(escape('@'));\n"
+                "lg(String(5) + Number('7') + 'a'.toUpperCase());\n"
+                "lg(PARSEINT('1')); lg(ParseInt('2')); lg(Escape('+')); lg(escape('-'));\n"
                 "lg(JSON('x')); lg(json('y')); lg(parseFloat('1.5') + ' ' + isNaN(1));\n"
                 "try { missingName(); } catch (e) { lg(e.name); }"),
             TfsRunResult::kDone)
       << Error();
-  EXPECT_EQ(log, (std::vector<Text>{u"host parseInt 12", u"host parseInt 1", u"host parseInt 2",
-                                    u"57", u"host escape @", u"host escape +", u"host JSON x",
-                                    u"host JSON y", u"1.5 false", u"ReferenceError"}));
+  EXPECT_EQ(log,
+            (std::vector<Text>{u"host parseInt 12", u"host escape @", u"57A", u"host parseInt 1",
+                               u"host parseInt 2", u"host escape +", u"host escape -",
+                               u"host JSON x", u"host JSON y", u"1.5 false", u"ReferenceError"}));
 }
 
 TEST_F(TfsScriptTest, DefaultsAreAppliedAndResultsConverted) {

@@ -6,7 +6,6 @@
 #include <js/Array.h>
 #include <js/Conversions.h>
 #include <js/Object.h>
-#include <js/PropertyDescriptor.h>
 #include <js/Proxy.h>
 #include <jsapi.h>
 #include <jsfriendapi.h>
@@ -488,25 +487,23 @@ bool ResolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* r
 }
 
 bool DefineHostShadows(JSContext* cx, JsRealm& realm, JS::HandleObject global) {
-  // Listing the standard names resolves none of them.
+  // Listing the standard names resolves none of them. A standard class that
+  // is initialised later leaves a name that is already defined alone, so the
+  // host function stays, also for the functions a class brings along (String
+  // brings escape, Number parseInt).
   JS::RootedIdVector ids(cx);
   if (!JS_NewEnumerateStandardClassesIncludingResolved(cx, global, &ids, false)) return false;
   JS::RootedId id(cx);
-  JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
   for (size_t i = 0; i < ids.length(); ++i) {
     id = ids[i];
     if (!id.isString()) continue;
-    const auto* entry = realm.owner().FindHost(StringToText(cx, id.toString()));
-    if (!entry || !(entry->method || entry->klass)) continue;
-    // Initialising a standard class defines its companion functions (String
-    // brings escape, Number parseInt), and would overwrite a host function
-    // defined before it: let it happen now, then replace the name.
-    bool resolved = false;
-    if (!JS_ResolveStandardClass(cx, global, id, &resolved) ||
-        !JS_GetOwnPropertyDescriptorById(cx, global, id, &desc)) {
-      return false;
+    Text name = StringToText(cx, id.toString());
+    // Values the engine itself relies on are never replaced.
+    if (name == u"undefined" || name == u"NaN" || name == u"Infinity" || name == u"globalThis") {
+      continue;
     }
-    if (desc.isSome() && !desc->configurable()) continue;  // undefined, NaN, Infinity
+    const auto* entry = realm.owner().FindHost(name);
+    if (!entry || !(entry->method || entry->klass)) continue;
     if (!DefineHostFunction(cx, realm, global, id, *entry)) return false;
   }
   return true;

@@ -26,7 +26,7 @@
 namespace leafcast {
 namespace {
 
-using Handler = Variant (*)(TfsMethodCall& call, TfsScript& scope);
+using Handler = TFunctions::Handler;
 
 struct Function {
   const char16_t* head;
@@ -294,6 +294,12 @@ const std::unordered_map<Text, Handler>& Dispatch() {
   return table;
 }
 
+Handler FindHandler(const Text& name) {
+  const auto& table = Dispatch();
+  const auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
+}
+
 }  // namespace
 
 const std::vector<Text>& TFunctions::Heads() {
@@ -316,22 +322,27 @@ std::shared_ptr<TFunctions> TFunctions::Create(TfsScript& global_unit) {
   global_unit.AddConst(u"UseRegStr", u"String", Variant(u"(reg)"));
   global_unit.AddConst(u"MAXINT", u"Integer", Variant(int32_t{2147483647}));
   global_unit.AddType(u"ArrayString", TfsTypeKind::kArray);
+  // Each head's handler is found once here rather than by name on every
+  // call: a host call is a hot path of site scripts.
   for (const Text& head : Heads()) {
+    Handler handler = FindHandler(HeadName(head));
     global_unit.AddMethod(head,
-                          [module](void*, const Text&, const Text& name, TfsMethodCall& call) {
-                            return module->CallMethod(name, call);
+                          [module, handler](void*, const Text&, const Text&, TfsMethodCall& call) {
+                            return module->Run(handler, call);
                           });
   }
   return module;
 }
 
 Variant TFunctions::CallMethod(const Text& name, TfsMethodCall& call) {
-  const auto& table = Dispatch();
-  const auto it = table.find(name);
-  if (it == table.end()) return Variant(int32_t{0});
+  return Run(FindHandler(name), call);
+}
+
+Variant TFunctions::Run(Handler handler, TfsMethodCall& call) {
+  if (handler == nullptr) return Variant(int32_t{0});
   // Names are looked up in the script that makes the call.
   TfsScript* caller = TfsScript::Current();
-  return it->second(call, caller ? *caller : global_unit_);
+  return handler(call, caller ? *caller : global_unit_);
 }
 
 void RegisterFunctionsModule() {

@@ -14,6 +14,10 @@ namespace leafcast {
 
 class TFunctions {
  public:
+  // The routine behind one function; `scope` is the script the call looks
+  // names up in.
+  using Handler = Variant (*)(TfsMethodCall& call, TfsScript& scope);
+
   // Clears the global unit's program, sets its syntax to "JS", marks it as a
   // global unit (IsGlobalUnit) and registers everything on it; the registered
   // events keep the module alive.
@@ -35,6 +39,9 @@ class TFunctions {
 
  private:
   explicit TFunctions(TfsScript& global_unit) : global_unit_(global_unit) {}
+
+  // Runs a resolved handler; nullptr (no behaviour, unknown name) gives 0.
+  Variant Run(Handler handler, TfsMethodCall& call);
 
   TfsScript& global_unit_;
 };

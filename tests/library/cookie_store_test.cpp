@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace leafcast {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 TEST(CookieStore, PicksTheCookiesThatApplyToTheUrl) {
-  TempDir dir;
+  TempFolder dir;
   const auto store = CookieStorePath(dir.path());
   EXPECT_EQ(store, dir / "cookies.txt");
   WriteBytes(store,
@@ -46,7 +46,7 @@ TEST(CookieStore, PicksTheCookiesThatApplyToTheUrl) {
 }
 
 TEST(CookieStore, MissingStoreOrHugeResultGivesEmpty) {
-  TempDir dir;
+  TempFolder dir;
   EXPECT_EQ(ReadUrlCookie(u"http://a.com/", dir / "none.txt"), u"");
   WriteBytes(dir / "big.txt", "a.com\tFALSE\t/\tFALSE\t0\tbig\t" + std::string(500000, 'v') + "\n");
   EXPECT_EQ(ReadUrlCookie(u"http://a.com/", dir / "big.txt"), u"");

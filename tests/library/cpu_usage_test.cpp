@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "library/function_error.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace leafcast {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 class CpuUsageTest : public ::testing::Test {
@@ -19,7 +19,7 @@ class CpuUsageTest : public ::testing::Test {
     SetCpuStatFileForTesting(dir_ / "stat");
   }
   void Update(std::string_view content) { WriteBytes(dir_ / "stat", content); }
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(CpuUsageTest, MeasuresTheIntervalBetweenSamples) {

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
-#include "text/app_path.h"
+#include "temp_folder.h"
 #include "text/gzip.h"
 #include "text/url.h"
 
 namespace leafcast {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 TEST(UrlEncodeValue, GbkUnlessUtf8) {
@@ -69,7 +68,7 @@ TEST(Md5Value, LengthsAndStartingDigit) {
   EXPECT_EQ(Md5Value(u"abc", -3), u"");
   EXPECT_EQ(Md5Value(T("中文"), 32), Md5Value(T("日本"), 32));
 
-  TempDir dir;
+  TempFolder dir;
   WriteBytes(dir / "f", "abc");
   const Text path = Utf8ToText((dir / "f").string());
   EXPECT_EQ(Md5FileValue(path, 32), full.substr(4));
@@ -78,11 +77,10 @@ TEST(Md5Value, LengthsAndStartingDigit) {
   EXPECT_EQ(Md5FileValue(path, 0), u"");
   EXPECT_EQ(Md5FileValue(Utf8ToText((dir / "missing").string()), 32), u"");
 
-  // A relative name lies under the program folder, where savefile writes.
-  InitAppPath(dir.path());
+  // A relative name lies under the program folder (the temporary folder
+  // while it lives), where savefile writes.
   EXPECT_EQ(Md5FileValue(u"f", 32), full.substr(4));
   EXPECT_EQ(Md5FileValue(u"", 32), u"");
-  InitAppPath({});
 }
 
 TEST(GzValue, RoundTripAndDataError) {

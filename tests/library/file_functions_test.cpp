@@ -5,23 +5,20 @@
 #include <utime.h>
 
 #include "library/function_error.h"
-#include "temp_dir.h"
-#include "text/app_path.h"
+#include "temp_folder.h"
 #include "text/file_bytes.h"
 
 namespace leafcast {
 namespace {
 
 using testing::ReadBytes;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 class FileFunctionsTest : public ::testing::Test {
  protected:
-  FileFunctionsTest() { InitAppPath(dir_.path()); }
-  ~FileFunctionsTest() override { InitAppPath({}); }
   Text P(std::string_view name) const { return Utf8ToText((dir_ / name).string()); }
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(FileFunctionsTest, ListsFoldersAndFiles) {

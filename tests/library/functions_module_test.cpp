@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "runtime/fs_script.h"
-#include "temp_dir.h"
-#include "text/app_path.h"
+#include "temp_folder.h"
 
 namespace leafcast {
 namespace {
 
 using testing::ReadBytes;
-using testing::TempDir;
+using testing::TempFolder;
 
 TEST(TFunctions, RegistersTheHeadsInOrder) {
   const std::vector<Text>& heads = TFunctions::Heads();
@@ -27,10 +26,8 @@ class ModuleScript : public ::testing::Test {
  protected:
   ModuleScript() {
     InitScriptEngine();
-    InitAppPath(home_.path());
     module_ = TFunctions::Create(global_);
   }
-  ~ModuleScript() override { InitAppPath({}); }
 
   // Runs the global unit's text first (its declarations become visible),
   // then the script; returns the out() lines joined by "\n", or the error.
@@ -53,7 +50,7 @@ class ModuleScript : public ::testing::Test {
     return out;
   }
 
-  TempDir home_;
+  TempFolder home_;
   TfsScript global_;
   std::shared_ptr<TFunctions> module_;
 };

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "library/function_error.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace leafcast {
 namespace {
 
 using testing::ReadBytes;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 TEST(IniFile, ReadsWithTheProfileRules) {
-  TempDir dir;
+  TempFolder dir;
   WriteBytes(dir / "a.ini",
              "top=1\r\n"
              "[Main]\r\n"
@@ -55,14 +55,14 @@ TEST(IniFile, ReadsWithTheProfileRules) {
 }
 
 TEST(IniFile, ValuesAreCutAt2047Units) {
-  TempDir dir;
+  TempFolder dir;
   WriteBytes(dir / "long.ini", "[s]\nk=" + std::string(5000, 'x') + "\n");
   EXPECT_EQ(ReadIniString(dir / "long.ini", u"s", u"k", u"").size(), 2047u);
   EXPECT_EQ(ReadIniString(dir / "long.ini", u"s", u"none", Text(3000, u'd')).size(), 2047u);
 }
 
 TEST(IniFile, ReadsEveryEncoding) {
-  TempDir dir;
+  TempFolder dir;
   const Text value = T("中文");
   WriteBytes(dir / "gbk.ini", "[s]\r\nk=" + TextToAnsi(value) + "\r\n");
   WriteBytes(dir / "utf8.ini", "[s]\nk=" + TextToUtf8(value) + "\n");
@@ -74,7 +74,7 @@ TEST(IniFile, ReadsEveryEncoding) {
 }
 
 TEST(IniFile, WritesNewFileSectionAndKey) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir / "new.ini";
   WriteIniString(file, u"Main", u"a", u"1");
   EXPECT_EQ(ReadBytes(file), "[Main]\r\na=1\r\n");
@@ -86,7 +86,7 @@ TEST(IniFile, WritesNewFileSectionAndKey) {
 }
 
 TEST(IniFile, WritingKeepsOtherLinesEncodingAndLineEnds) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir / "keep.ini";
   // A comment with bytes that are not valid GBK must survive byte for byte.
   const std::string odd = "; \x80\xFF odd bytes";
@@ -107,7 +107,7 @@ TEST(IniFile, WritingKeepsOtherLinesEncodingAndLineEnds) {
 }
 
 TEST(IniFile, TextThatGbkCannotHoldTurnsTheFileIntoUtf8) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir / "emoji.ini";
   WriteIniString(file, u"s", u"a", T("中"));
   WriteIniString(file, u"s", u"b", T("😀"));
@@ -116,7 +116,7 @@ TEST(IniFile, TextThatGbkCannotHoldTurnsTheFileIntoUtf8) {
 }
 
 TEST(IniFile, FailedWriteRaisesAndLeavesTheFile) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir / "sub" / "x.ini";
   try {
     WriteIniString(file, u"s", u"k", u"v");  // the folder is missing
@@ -135,7 +135,7 @@ TEST(IniFile, FailedWriteRaisesAndLeavesTheFile) {
 }
 
 TEST(IniFile, ConcurrentWritersKeepEveryKey) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir / "many.ini";
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <thread>
 
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace leafcast {
 namespace {
 
 using testing::ReadBytes;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 std::vector<Text> Fields(const Text& line) {
@@ -81,7 +81,7 @@ TEST(RunAndWait, SplitsTheCommandLineWithoutAShell) {
 }
 
 TEST(RunAndWait, WaitsForTheProgramAndPassesArgumentsVerbatim) {
-  TempDir dir;
+  TempFolder dir;
   const std::string marker = (dir / "done").string();
   ASSERT_TRUE(RunAndWait(Utf8ToText("sh -c \"sleep 0.2; echo out; touch " + marker + "\""), true));
   EXPECT_TRUE(std::filesystem::exists(marker));  // it ran to its end before we returned
@@ -98,7 +98,7 @@ TEST(RunAndWait, WaitsForTheProgramAndPassesArgumentsVerbatim) {
 }
 
 TEST(ShellOpen, HandsTheTargetToXdgOpenAndReturnsAtOnce) {
-  TempDir dir;
+  TempFolder dir;
   const auto log = dir / "args";
   WriteBytes(dir / "xdg-open",
              "#!/bin/sh\nsleep 0.3\nprintf '%s|\\n' \"$@\" >> " + log.string() + "\n");

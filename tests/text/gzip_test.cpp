@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "text/temp_folder.h"
+#include "temp_folder.h"
 
 namespace leafcast {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text/temp_folder.h"
+#include "temp_folder.h"
 #include "text/wildcard_match.h"
 
 namespace leafcast {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "text/temp_folder.h"
+#include "temp_folder.h"
 
 namespace leafcast {
 namespace {

@@ -44,8 +44,10 @@ bool SaveTextFile(int mode, TextView file_name, std::string_view body) {
   try {
     std::filesystem::path path = PrepareWrite(file_name);
     std::error_code ec;
+    // An append to a missing file creates it by appending: replacing instead
+    // would truncate lines another thread appended since the check.
     bool exists = std::filesystem::exists(path, ec);
-    if (!exists && mode != 1) mode = 0;
+    if (!exists && mode != 1 && mode != 2) mode = 0;
     switch (mode) {
       case 0:
         WriteFileBytes(path, body, WriteMode::kReplace);

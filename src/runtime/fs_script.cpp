@@ -421,7 +421,7 @@ TfsRunResult TfsScript::Execute() { return impl_->Execute(); }
 void TfsScript::Terminate() {
   impl_->stop.store(true);
   std::lock_guard guard(impl_->context_lock);
-  if (impl_->context && impl_->running.load() > 0) impl_->context->RequestInterrupt();
+  if (impl_->context && impl_->running.load() > 0) impl_->context->RequestStop();
 }
 
 bool TfsScript::IsRunning() const { return impl_->running.load() > 0; }

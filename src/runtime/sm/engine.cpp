@@ -15,7 +15,9 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "leafcast_version.h"
 
@@ -121,6 +123,48 @@ void EnsureEngine() {
   });
 }
 
+namespace {
+
+// Repeats the interrupt requests of contexts whose scripts were asked to
+// stop, until they end. Never destroyed: contexts may end during exit.
+class StopPump {
+ public:
+  static StopPump& Get() {
+    static StopPump* pump = new StopPump();
+    return *pump;
+  }
+
+  void Add(JsContext* context) {
+    std::lock_guard guard(lock_);
+    pending_.insert(context);
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { Run(); }).detach();
+    }
+  }
+
+  void Forget(JsContext* context) {
+    std::lock_guard guard(lock_);
+    pending_.erase(context);
+  }
+
+ private:
+  void Run() {
+    std::unique_lock guard(lock_);
+    for (;;) {
+      wake_.wait_for(guard, std::chrono::milliseconds(20));
+      for (JsContext* context : pending_) context->RequestInterrupt();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::set<JsContext*> pending_;
+  bool started_ = false;
+};
+
+}  // namespace
+
 JsContext::JsContext() {
   EnsureEngine();
   cx_ = JS_NewContext(kHeapMaxBytes);
@@ -150,6 +194,7 @@ JsContext::JsContext() {
 }
 
 JsContext::~JsContext() {
+  StopPump::Get().Forget(this);
   JS_DestroyContext(cx_);
   std::lock_guard guard(g_live_lock);
   --g_live_contexts;
@@ -169,6 +214,16 @@ bool JsContext::AnyStopRequested() const {
 }
 
 void JsContext::RequestInterrupt() { JS_RequestInterruptCallback(cx_); }
+
+void JsContext::RequestStop() {
+  StopPump::Get().Add(this);
+  RequestInterrupt();
+}
+
+void JsContext::PopRunning() {
+  running_.pop_back();
+  if (running_.empty()) StopPump::Get().Forget(this);
+}
 
 bool JsContext::OnInterrupt(JSContext* cx) {
   auto* self = static_cast<JsContext*>(JS_GetContextPrivate(cx));

@@ -50,12 +50,18 @@ class JsContext {
     running_.push_back(source);
     ++runs_;
   }
-  void PopRunning() { running_.pop_back(); }
+  void PopRunning();
   bool AnyStopRequested() const;
 
   // Wakes the running script so that it checks the stop flags and serves
   // its hooks. Any thread.
   void RequestInterrupt();
+
+  // As RequestInterrupt, repeated every few milliseconds until no script
+  // runs on this context: the engine can lose a wake-up that races with one
+  // of its own (a finished compilation), and a lost stop would leave the
+  // script running for good. Any thread.
+  void RequestStop();
 
   // Set when the process grew past its memory budget while a script of this
   // context ran; the script then ends with "out of memory". Reset per run.

@@ -1,6 +1,9 @@
 # Our own code builds with warnings as errors; third-party headers come in as system headers.
+# GCC 12 reports false -Wrestrict and -Wmaybe-uninitialized inside
+# std::string at -O3 (Release); they stay warnings there, not errors.
 function(leafcast_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-dangling-pointer)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-dangling-pointer
+                                           -Wno-error=restrict -Wno-error=maybe-uninitialized)
 endfunction()
 
 # leafcast_module(NAME DEPS...): a static library of every .cpp in src/NAME (recursively).

@@ -217,7 +217,9 @@ Text AnalyzeContent(TextView content, TextView abs_url, int index_pre,
         // The check compares a line number with candidate numbers.
         if (m < picked.size() && picked[m]) continue;
         result += lines[m];
-        order += "_" + std::to_string(m) + "\r\n";
+        order += '_';
+        order += std::to_string(m);
+        order += "\r\n";
       }
     }
     order += std::to_string(at) + "\r\n";

@@ -174,7 +174,15 @@ TMyScript* DownloadFlow::RunDoScript(const std::shared_ptr<Page>& owner, const T
   }
   script->WB = owner;
   manage_.AddScript(script);
-  script->InitVariable = ParseRunParams(params);
+  // A pair without a name (an empty parameter text) names no variable.
+  VariantArray pairs;
+  VariantArray parsed = ParseRunParams(params);
+  for (size_t i = 0; i + 1 < parsed.size(); i += 2) {
+    if (VariantToText(parsed[i]).empty()) continue;
+    pairs.push_back(std::move(parsed[i]));
+    pairs.push_back(std::move(parsed[i + 1]));
+  }
+  script->InitVariable = std::move(pairs);
   script->Start();
   return script;
 }

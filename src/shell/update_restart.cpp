@@ -57,17 +57,17 @@ std::string ShellQuote(std::string_view value) {
   return out;
 }
 
-std::string UpdateBatchText(TextView exe, TextView upfile, TextView temppath, TextView app) {
+std::string UpdateBatchText(int pid, TextView exe, TextView upfile, TextView temppath,
+                            TextView app) {
   std::filesystem::path exe_path = UpdatePath(exe);
   std::filesystem::path up = UpdatePath(upfile);
   std::filesystem::path tmp = UpdatePath(temppath);
   std::filesystem::path app_path = UpdatePath(app);
   CheckTempFolder(temppath, tmp, app_path);
-  const std::string pid = std::to_string(::getpid());
   std::string text;
   text += "#!/bin/sh\n";
   text += "# Leafcast update: runs once the program has ended.\n";
-  text += "while kill -0 " + pid + " 2>/dev/null; do sleep 1; done\n";
+  text += "while kill -0 " + std::to_string(pid) + " 2>/dev/null; do sleep 1; done\n";
   text += "rm -f -- " + ShellQuote(up.string()) + "\n";
   text += "nice -n 19 cp -R -f -- " + ShellQuote(tmp.string()) + "/. " +
           ShellQuote(app_path.string()) + "\n";
@@ -86,7 +86,8 @@ std::filesystem::path ExecutablePath() {
 
 std::filesystem::path WriteUpdateBatch(TextView upfile, TextView temppath) {
   std::filesystem::path batch = TextToPath(DataPath()) / "__del.bat";
-  std::string text = UpdateBatchText(PathToText(ExecutablePath()), upfile, temppath, AppPath());
+  std::string text =
+      UpdateBatchText(::getpid(), PathToText(ExecutablePath()), upfile, temppath, AppPath());
   std::error_code ec;
   std::filesystem::create_directories(batch.parent_path(), ec);
   WriteFileBytes(batch, text, WriteMode::kReplace);

@@ -18,9 +18,13 @@ namespace leafcast {
 // `value` as one sh word: inside single quotes, each ' written as '\''.
 std::string ShellQuote(std::string_view value);
 
-// The script's text for these paths ("\" in them is taken as "/"). `exe` is
-// the program's executable; `app` the program folder.
-std::string UpdateBatchText(TextView exe, TextView upfile, TextView temppath, TextView app);
+// The script's text for these paths ("\" in them is taken as "/"; relative
+// ones lie under the program folder). It waits for process `pid` to end;
+// `exe` is the program's executable, `app` the program folder. Throws
+// std::invalid_argument for a temporary folder that would take the program
+// with it (empty, the root, the program folder or one holding it).
+std::string UpdateBatchText(int pid, TextView exe, TextView upfile, TextView temppath,
+                            TextView app);
 
 // Writes AppPath()/data/__del.bat for the running executable and starts it.
 // Throws FileError when the file cannot be written; a failure to start it is

@@ -128,11 +128,12 @@ class HttpBuiltinsTest : public ::testing::Test {
 
   // Runs a script with `base` (the site) and `dir` (the program folder) as
   // variables; in what it prints both read BASE and DIR.
-  e2e::RunResult Run(const fs::path& script) {
+  e2e::RunResult Run(const fs::path& script, const std::vector<std::string>& more = {}) {
     const std::string dir = home_.path().string();
-    e2e::RunResult run = e2e::RunLeafcast(
-        {"--home", dir, "script", script.string(), "base", site_->Base(), "dir", dir},
-        e2e::ErrorOutput::kMerged);
+    std::vector<std::string> args = {"--home", dir,           "script", script.string(),
+                                     "base",   site_->Base(), "dir",    dir};
+    args.insert(args.end(), more.begin(), more.end());
+    e2e::RunResult run = e2e::RunLeafcast(args, e2e::ErrorOutput::kMerged);
     for (const auto& [from, to] : {std::pair{dir, std::string("DIR")}, {site_->Base(), "BASE"}}) {
       for (size_t at = run.out.find(from); at != std::string::npos; at = run.out.find(from, at)) {
         run.out.replace(at, from.size(), to);
@@ -170,6 +171,48 @@ TEST_F(HttpBuiltinsTest, DownFetchesDecodesAndReportsFailuresAsStatusCodes) {
       Page(R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)", "压缩页面"));
   EXPECT_EQ(home_.Read("saved/rel.html").find("中文页面") != std::string::npos, true);
   EXPECT_FALSE(fs::exists(home_ / "saved/missing.html"));
+}
+
+TEST_F(HttpBuiltinsTest, RegexFunctionsAndTRegExpObjects) { ExpectInEveryLanguage("regex"); }
+
+// Each failure ends as the regex functions promise: a pattern error stops
+// the thread with its "check it regex:" line (splitpick only logs it), a
+// missing callback is named and stops the thread, a failing regpick callback
+// stops it silently, and errors of splitpick callbacks and of TRegExp
+// members reach the script, which may catch them.
+TEST_F(HttpBuiltinsTest, RegexFailuresStopOrReachTheScriptAsTheFunctionSays) {
+  struct Case {
+    const char* which;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"regmatch",
+       "check it regex:x(;Error in regex : x(; at offset 2: missing closing parenthesis\n"},
+      {"regreplace",
+       "check it regex:a);Error in regex : a); at offset 1: unmatched closing "
+       "parenthesis\n"},
+      {"regpick",
+       "check it regex:(;Error in regex : (; at offset 1: missing closing parenthesis\n"},
+      {"missing", "cant find callback：nothere，Please Check again.\n"},
+      {"missing split", "cant find callback：nothere，Please Check again.\n"},
+      {"callback throws", ""},
+      {"one parameter", ""},
+      {"split pattern",
+       "check it regex:x(;Error in regex : x(; at offset 2: missing closing parenthesis\n"
+       "went on\n"},
+      {"split throws", "caught Error: piece failed on b\nwent on\n"},
+      {"member",
+       "caught TPerlRegEx.Compile() - Error in regex : a(; at offset 2: missing closing "
+       "parenthesis\nwent on\n"},
+  };
+  for (const char* ext : {"js", "pas"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(ext) + " " + c.which);
+      e2e::RunResult run = Run(kData / (std::string("regex_errors.") + ext), {"which", c.which});
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.out, c.out);
+    }
+  }
 }
 
 }  // namespace

@@ -31,12 +31,12 @@ std::string PageUrl(std::string_view host, std::string_view action, std::string_
          "&_v=" + std::string(version) + "&mod=" + std::string(mod);
 }
 
-// Query values arrive percent-decoded as bytes; the send dialog encodes an
-// address in GBK, pages and scripts in UTF-8.
-std::string AsUtf8(const std::string& bytes) {
-  if (IsValidUtf8(bytes)) return bytes;
-  return TextToUtf8(Decode(bytes, kCodePageGbk));
-}
+// Query values arrive percent-decoded as bytes: UTF-8 from pages and
+// scripts, GBK for the address the send dialog encodes. Short GBK texts are
+// often valid UTF-8 too, so the step decides, not the bytes.
+std::string GbkToUtf8(const std::string& bytes) { return TextToUtf8(Decode(bytes, kCodePageGbk)); }
+
+std::string ValidUtf8(const std::string& bytes) { return TextToUtf8(Utf8ToText(bytes)); }
 
 void NotFound(httplib::Response& res, std::string_view what) {
   res.status = 404;
@@ -74,31 +74,28 @@ void BuiltinService::Impl::Routes() {
   server.Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(std::string(FindAsset("home.html")->bytes), kHtml);
   });
-  server.Get("/quillbay/", [this](const httplib::Request& req, httplib::Response& res) {
-    Quillbay(req, res);
+  server.Get("/quillbay/",
+             [this](const httplib::Request& req, httplib::Response& res) { Quillbay(req, res); });
+  server.Get(R"(/quillbay/static/([A-Za-z0-9_.-]+))", [](const httplib::Request& req,
+                                                         httplib::Response& res) {
+    const EmbeddedAsset* asset = FindAsset(req.matches[1].str());
+    if (asset == nullptr) return NotFound(res, req.path);
+    res.set_content(std::string(asset->bytes), std::string(AssetContentType(asset->name)).c_str());
   });
-  server.Get(R"(/quillbay/static/([A-Za-z0-9_.-]+))",
-             [](const httplib::Request& req, httplib::Response& res) {
-               const EmbeddedAsset* asset = FindAsset(req.matches[1].str());
-               if (asset == nullptr) return NotFound(res, req.path);
-               res.set_content(std::string(asset->bytes),
-                               std::string(AssetContentType(asset->name)).c_str());
-             });
   auto send_step = [this](const httplib::Request& req, httplib::Response& res) {
     SendStep(req, res);
   };
   server.Get(R"(/quillbay/send/([0-9a-f]{32}))", send_step);
   server.Post(R"(/quillbay/send/([0-9a-f]{32}))", send_step);
-  server.Get(R"(/quillbay/sent/(.+))", [this](const httplib::Request& req,
-                                              httplib::Response& res) {
+  server.Get(R"(/quillbay/sent/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     const auto file = send->SentFile(req.matches[1].str());
     if (!file) return NotFound(res, req.path);
     res.set_content(ReadFileBytes(*file), "application/octet-stream");
-    res.set_header("Content-Disposition",
-                   "attachment; filename*=UTF-8''" + TextToUtf8(UrlEncode(req.matches[1].str(), false)));
+    res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" +
+                                              TextToUtf8(UrlEncode(req.matches[1].str(), false)));
   });
   server.Get(R"(/demo/(.*))", [](const httplib::Request& req, httplib::Response& res) {
-    auto page = RenderDemoPage(req.matches[1].str(), AsUtf8(req.get_param_value("q")));
+    auto page = RenderDemoPage(req.matches[1].str(), ValidUtf8(req.get_param_value("q")));
     if (!page) return NotFound(res, req.path);
     res.set_content(std::move(page->body), page->content_type.c_str());
   });
@@ -129,19 +126,22 @@ void BuiltinService::Impl::Quillbay(const httplib::Request& req, httplib::Respon
 }
 
 // One send step, chosen by its parameter as the send script passes it on:
-// md5 (announce), file_url (an address), f as an uploaded file (a piece) or
-// f as a text (finish with that file name).
+// md5 (announce), file_url (an address), f as an uploaded file (a piece, with
+// the piece's md5 as a form field beside it) or f as a text (finish with that
+// file name).
 void BuiltinService::Impl::SendStep(const httplib::Request& req, httplib::Response& res) {
   const std::string session = req.matches[1].str();
   if (req.has_file("f")) {
     const httplib::MultipartFormData piece = req.get_file_value("f");
-    return Reply(res, send->PutPiece(session, piece.filename, piece.content));
+    return Reply(res, send->PutPiece(
+                          session, piece.filename, piece.content,
+                          req.has_file("md5") ? req.get_file_value("md5").content : std::string()));
   }
   if (req.has_param("md5")) return Reply(res, send->Announce(session, req.get_param_value("md5")));
   if (req.has_param("file_url")) {
-    return Reply(res, send->SendAddress(session, AsUtf8(req.get_param_value("file_url"))));
+    return Reply(res, send->SendAddress(session, GbkToUtf8(req.get_param_value("file_url"))));
   }
-  if (req.has_param("f")) return Reply(res, send->Finish(session, AsUtf8(req.get_param_value("f"))));
+  if (req.has_param("f")) return Reply(res, send->Finish(session, req.get_param_value("f")));
   SendAnswer answer;
   answer.succ = false;
   answer.error = "no send step in the request";
@@ -150,7 +150,7 @@ void BuiltinService::Impl::SendStep(const httplib::Request& req, httplib::Respon
 
 void BuiltinService::Impl::SentResult(const httplib::Request& req, httplib::Response& res) {
   if (req.has_param("link")) {
-    const std::string address = AsUtf8(req.get_param_value("link"));
+    const std::string address = ValidUtf8(req.get_param_value("link"));
     if (address.substr(0, 7) != "http://" && address.substr(0, 8) != "https://") {
       return NotFound(res, "ac=sent");
     }
@@ -174,8 +174,8 @@ std::string BuiltinService::Start(const ServiceOptions& options) {
   Impl& impl = *impl_;
   // The server keeps its routes and sockets; a stopped service is not reused.
   if (!impl.host.empty()) throw std::runtime_error("the built-in service was started before");
-  impl.app_folder =
-      options.app_folder.empty() ? std::filesystem::path(TextToPath(AppPath())) : options.app_folder;
+  impl.app_folder = options.app_folder.empty() ? std::filesystem::path(TextToPath(AppPath()))
+                                               : options.app_folder;
   impl.send = std::make_unique<SendService>(impl.app_folder / "sent");
   const int threads = options.threads > 0 ? options.threads : 8;
   impl.server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };

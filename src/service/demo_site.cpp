@@ -26,21 +26,21 @@ class Lcg {
 };
 
 // Fragments of plain modern Chinese that every GBK page can carry.
-const char* const kPeople[] = {"他", "她", "老人", "少年", "掌柜", "书生", "船夫", "姑娘", "先生", "孩子"};
-const char* const kTimes[] = {"天刚亮的时候", "夜深以后", "雨停之后", "黄昏时分", "第二天一早",
-                              "过了许久", "正午时", "入冬以前"};
-const char* const kActions[] = {"推开了那扇木门", "沿着河岸慢慢走去", "在灯下翻开旧书",
-                                "望着远处的山影", "把信折好放进怀里", "听见楼下有人说话",
-                                "点起一盏油灯", "收拾好简单的行李", "坐在窗前出神",
+const char* const kPeople[] = {"他",   "她",   "老人", "少年", "掌柜",
+                               "书生", "船夫", "姑娘", "先生", "孩子"};
+const char* const kTimes[] = {"天刚亮的时候", "夜深以后", "雨停之后", "黄昏时分",
+                              "第二天一早",   "过了许久", "正午时",   "入冬以前"};
+const char* const kActions[] = {"推开了那扇木门",  "沿着河岸慢慢走去", "在灯下翻开旧书",
+                                "望着远处的山影",  "把信折好放进怀里", "听见楼下有人说话",
+                                "点起一盏油灯",    "收拾好简单的行李", "坐在窗前出神",
                                 "数了数剩下的铜钱"};
-const char* const kScenes[] = {"院子里的桂花开得正好", "风从山口吹过来，带着潮湿的气味",
-                               "街上的人渐渐少了", "远处传来几声钟响", "湖面上起了一层薄雾",
-                               "屋檐下挂着一串风铃", "桥边的柳树已经发了新芽",
-                               "集市上卖茶的摊子还没有收"};
-const char* const kThoughts[] = {"心里想着明天的路该怎么走", "忽然记起多年前的一句话",
-                                 "觉得这一切都像一场梦", "决定不再回头",
-                                 "明白有些事情只能自己去做", "不知道那个人是否还在等",
-                                 "隐约觉得事情并不简单", "暗暗下了决心"};
+const char* const kScenes[] = {"院子里的桂花开得正好",   "风从山口吹过来，带着潮湿的气味",
+                               "街上的人渐渐少了",       "远处传来几声钟响",
+                               "湖面上起了一层薄雾",     "屋檐下挂着一串风铃",
+                               "桥边的柳树已经发了新芽", "集市上卖茶的摊子还没有收"};
+const char* const kThoughts[] = {
+    "心里想着明天的路该怎么走", "忽然记起多年前的一句话", "觉得这一切都像一场梦", "决定不再回头",
+    "明白有些事情只能自己去做", "不知道那个人是否还在等", "隐约觉得事情并不简单", "暗暗下了决心"};
 const char* const kChapterNames[] = {"雨夜", "渡口", "旧信", "灯火", "远行", "山路",
                                      "故人", "集市", "归途", "晨钟", "茶馆", "长桥"};
 const char* const kNumerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
@@ -53,11 +53,14 @@ const char* Pick(Lcg& rng, const char* const (&list)[N]) {
 std::string Sentence(Lcg& rng) {
   switch (rng.Next(3)) {
     case 0:
-      return std::string(Pick(rng, kTimes)) + "，" + Pick(rng, kPeople) + Pick(rng, kActions) + "。";
+      return std::string(Pick(rng, kTimes)) + "，" + Pick(rng, kPeople) + Pick(rng, kActions) +
+             "。";
     case 1:
-      return std::string(Pick(rng, kScenes)) + "，" + Pick(rng, kPeople) + Pick(rng, kThoughts) + "。";
+      return std::string(Pick(rng, kScenes)) + "，" + Pick(rng, kPeople) + Pick(rng, kThoughts) +
+             "。";
     default:
-      return std::string(Pick(rng, kPeople)) + Pick(rng, kActions) + "，" + Pick(rng, kThoughts) + "。";
+      return std::string(Pick(rng, kPeople)) + Pick(rng, kActions) + "，" + Pick(rng, kThoughts) +
+             "。";
   }
 }
 
@@ -86,11 +89,20 @@ std::string Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -109,14 +121,16 @@ bool ContainsFolded(std::string_view haystack, std::string_view needle) {
 
 // The head and the clutter every page of the site shares.
 std::string PageHead(std::string_view title, bool gbk) {
-  return std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" "
-                     "content=\"text/html; charset=") +
+  return std::string(
+             "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" "
+             "content=\"text/html; charset=") +
          (gbk ? "gbk" : "utf-8") + "\">\n<title>" + Escape(title) +
          " - 叶子书屋</title>\n"
          "<script type=\"text/javascript\">var _stat = _stat || []; _stat.push(['page']);"
          "</script>\n<style>body{font:16px/1.8 sans-serif;margin:0 auto;max-width:860px}"
          ".ad{background:#fff3d6;padding:6px}#content{font-size:18px}</style>\n</head>\n<body>\n"
-         "<div class=\"top\">叶子书屋 | <a href=\"/demo/\">首页</a> | <a href=\"/demo/\">排行榜</a> | "
+         "<div class=\"top\">叶子书屋 | <a href=\"/demo/\">首页</a> | <a "
+         "href=\"/demo/\">排行榜</a> | "
          "<a href=\"/demo/\">全本小说</a> | 登录 | 注册</div>\n"
          "<div class=\"search\"><form action=\"/demo/search\" method=\"get\">"
          "<input name=\"q\"><button>搜索</button></form></div>\n"
@@ -134,9 +148,7 @@ DemoPage Finish(std::string html, bool gbk) {
   return {Encode(Utf8ToText(html), kCodePageGbk), "text/html; charset=gbk"};
 }
 
-std::string BookLink(const DemoBook& book) {
-  return "/demo/book/" + std::to_string(book.id) + "/";
-}
+std::string BookLink(const DemoBook& book) { return "/demo/book/" + std::to_string(book.id) + "/"; }
 
 DemoPage HomePage() {
   std::string html = PageHead("首页", false);
@@ -155,7 +167,8 @@ DemoPage SearchPage(std::string_view query) {
   std::string html = PageHead(std::string("搜索：") + std::string(query), false);
   const auto found = SearchDemoBooks(query);
   html += "<div class=\"result\"><p>搜索“" + Escape(query) + "”，共找到 " +
-          std::to_string(found.size()) + " 本书</p>\n<table class=\"grid\">\n"
+          std::to_string(found.size()) +
+          " 本书</p>\n<table class=\"grid\">\n"
           "<tr><th>书名</th><th>作者</th><th>简介</th></tr>\n";
   for (const DemoBook* book : found) {
     html += "<tr class=\"item\"><td class=\"name\"><a href=\"" + BookLink(*book) + "\">" +
@@ -169,12 +182,14 @@ DemoPage SearchPage(std::string_view query) {
 DemoPage IndexPage(const DemoBook& book) {
   std::string html = PageHead(book.title, book.gbk);
   html += "<div id=\"info\"><h1>" + Escape(book.title) + "</h1><p>作者：" + Escape(book.author) +
-          "</p><p class=\"intro\">" + Escape(book.intro) + "</p></div>\n"
+          "</p><p class=\"intro\">" + Escape(book.intro) +
+          "</p></div>\n"
           "<div class=\"ad\">【广告】本书最新章节抢先看，请下载叶子书屋客户端。</div>\n"
-          "<div id=\"list\"><dl>\n<dt>《" + Escape(book.title) + "》正文</dt>\n";
+          "<div id=\"list\"><dl>\n<dt>《" +
+          Escape(book.title) + "》正文</dt>\n";
   for (size_t i = 0; i < book.chapters.size(); ++i) {
-    html += "<dd><a href=\"" + std::to_string(i + 1) + ".html\">" +
-            Escape(book.chapters[i].title) + "</a></dd>\n";
+    html += "<dd><a href=\"" + std::to_string(i + 1) + ".html\">" + Escape(book.chapters[i].title) +
+            "</a></dd>\n";
   }
   html += "</dl></div>\n";
   return Finish(html + kPageFoot, book.gbk);
@@ -182,12 +197,12 @@ DemoPage IndexPage(const DemoBook& book) {
 
 DemoPage ChapterPage(const DemoBook& book, size_t number) {
   const DemoChapter& chapter = book.chapters[number - 1];
-  std::string nav = "<div class=\"bottem\"><a href=\"" +
-                    (number > 1 ? std::to_string(number - 1) + ".html" : std::string("./")) +
-                    "\">上一章</a> ← <a href=\"./\">章节目录</a> → <a href=\"" +
-                    (number < book.chapters.size() ? std::to_string(number + 1) + ".html"
-                                                   : std::string("./")) +
-                    "\">下一章</a></div>\n";
+  std::string nav =
+      "<div class=\"bottem\"><a href=\"" +
+      (number > 1 ? std::to_string(number - 1) + ".html" : std::string("./")) +
+      "\">上一章</a> ← <a href=\"./\">章节目录</a> → <a href=\"" +
+      (number < book.chapters.size() ? std::to_string(number + 1) + ".html" : std::string("./")) +
+      "\">下一章</a></div>\n";
   std::string html = PageHead(chapter.title + " - " + book.title, book.gbk);
   html += "<div class=\"bookname\"><h1>" + Escape(chapter.title) + "</h1></div>\n" + nav +
           "<div id=\"content\">";

@@ -136,10 +136,13 @@ SendAnswer SendService::Announce(const std::string& session, std::string_view md
 }
 
 SendAnswer SendService::PutPiece(const std::string& session, std::string_view piece_name,
-                                 std::string bytes) {
+                                 std::string bytes, std::string_view piece_md5) {
   const auto index = PieceIndex(piece_name);
   if (!index) return Refuse("not a piece name: " + std::string(piece_name.substr(0, 64)));
   if (bytes.size() > kMaxPieceBytes) return Refuse("piece larger than 1 MiB");
+  if (!piece_md5.empty() && Narrow(Md5OfBytes(bytes)) != piece_md5) {
+    return Refuse("piece " + std::to_string(*index) + " arrived damaged");
+  }
   std::lock_guard lock(mutex_);
   Session* s = Find(session);
   if (s == nullptr) return Refuse("unknown send address");
@@ -183,7 +186,7 @@ SendAnswer SendService::Finish(const std::string& session, std::string_view file
   std::error_code ec;
   fs::create_directories(sent_folder_, ec);
   const fs::path target = sent_folder_ / fs::path(std::string(file_name));
-  const fs::path temp = sent_folder_ / (".part-" + md5);
+  const fs::path temp = sent_folder_ / (".part-" + session);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));

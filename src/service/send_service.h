@@ -40,9 +40,11 @@ class SendService {
   bool HasSession(const std::string& session) const;
 
   SendAnswer Announce(const std::string& session, std::string_view md5_hex);
-  // `piece_name` is the uploaded file's name, "<name>.<ext>.<index>".
-  SendAnswer PutPiece(const std::string& session, std::string_view piece_name,
-                      std::string bytes);
+  // `piece_name` is the uploaded file's name, "<name>.<ext>.<index>". A
+  // piece that comes with its MD5 (lower-case hex) must match it: an upload
+  // cut off on the way is refused at once instead of at the finish.
+  SendAnswer PutPiece(const std::string& session, std::string_view piece_name, std::string bytes,
+                      std::string_view piece_md5 = {});
   // `file_name` is UTF-8, the name the file is stored under.
   SendAnswer Finish(const std::string& session, std::string_view file_name);
   SendAnswer SendAddress(const std::string& session, std::string_view address);
@@ -64,7 +66,7 @@ class SendService {
 
  private:
   struct Session {
-    std::string md5;                      // announced, lower-case hex
+    std::string md5;                       // announced, lower-case hex
     std::map<size_t, std::string> pieces;  // by index
     size_t piece_bytes = 0;
     unsigned long long last_use = 0;

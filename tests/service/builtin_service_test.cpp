@@ -63,8 +63,11 @@ TEST_F(ServiceTest, ServesEveryEmbeddedFileWithItsTypeAndNothingOutside) {
 }
 
 TEST_F(ServiceTest, UnknownActionsAndAddressesGetTheNotFoundPage) {
-  const std::string cases[] = {"/quillbay/?ac=nosuch", "/quillbay/", "/quillbay/static/x.js",
-                               "/nothing/here", "/quillbay/static/..%2Fsearch.html",
+  const std::string cases[] = {"/quillbay/?ac=nosuch",
+                               "/quillbay/",
+                               "/quillbay/static/x.js",
+                               "/nothing/here",
+                               "/quillbay/static/..%2Fsearch.html",
                                "/quillbay/?ac=sent&name=none.txt"};
   for (const std::string& path : cases) {
     auto res = Get(path);

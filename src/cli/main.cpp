@@ -4,6 +4,7 @@
 
 #include "cli/encrypt_command.h"
 #include "cli/script_command.h"
+#include "cli/serve_command.h"
 #include "leafcast_version.h"
 #include "text/app_path.h"
 
@@ -18,7 +19,8 @@ void PrintUsage(std::ostream& out) {
       << "Commands:\n"
       << "  script FILE [NAME VALUE]...\n"
       << "                       run a script with NAME VALUE pairs as string variables\n"
-      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n";
+      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n"
+      << "  serve [--port N]     run the built-in service alone (pages, send service, demo site)\n";
 }
 
 }  // namespace
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
     if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
+    if (arg == "serve") return leafcast::cli::RunServeCommand(argc - i - 1, argv + i + 1);
     std::cerr << "unknown command: " << arg << "\n";
     PrintUsage(std::cerr);
     return 2;

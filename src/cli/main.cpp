@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/encrypt_command.h"
+#include "cli/guide_command.h"
 #include "cli/script_command.h"
 #include "cli/serve_command.h"
 #include "leafcast_version.h"
@@ -20,7 +21,8 @@ void PrintUsage(std::ostream& out) {
       << "  script FILE [NAME VALUE]...\n"
       << "                       run a script with NAME VALUE pairs as string variables\n"
       << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n"
-      << "  serve [--port N]     run the built-in service alone (pages, send service, demo site)\n";
+      << "  serve [--port N]     run the built-in service alone (pages, send service, demo site)\n"
+      << "  guide                print the reference of the built-in script functions\n";
 }
 
 }  // namespace
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
     if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
+    if (arg == "guide") return leafcast::cli::RunGuideCommand(argc - i - 1, argv + i + 1);
     if (arg == "serve") return leafcast::cli::RunServeCommand(argc - i - 1, argv + i + 1);
     std::cerr << "unknown command: " << arg << "\n";
     PrintUsage(std::cerr);

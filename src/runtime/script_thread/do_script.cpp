@@ -122,6 +122,14 @@ const BuiltinMap& Builtins() {
 void SetGlobalUnit(TfsScript* global_unit) { g_global_unit.store(global_unit); }
 TfsScript* GlobalUnit() { return g_global_unit.load(); }
 
+std::vector<Text> ScriptThreadPrototypes() {
+  std::vector<Text> prototypes;
+  for (const BuiltinTable* table : AllBuiltinTables()) {
+    for (const auto& f : *table) prototypes.emplace_back(f.prototype);
+  }
+  return prototypes;
+}
+
 TDoScript::TDoScript(const Text& source, Text thread_name, Text start_callback, Text end_callback,
                      TDoScript* parent)
     : thread_name_(std::move(thread_name)),

@@ -56,6 +56,10 @@ enum class ScriptRunResult { kNotRun, kDone, kStopped, kCompileError, kRunError 
 void SetGlobalUnit(TfsScript* global_unit);
 TfsScript* GlobalUnit();
 
+// The prototype texts of the functions every script thread registers, in
+// registration order (for generated documentation).
+std::vector<Text> ScriptThreadPrototypes();
+
 class TDoScript : public THttpThread {
  public:
   // `source` is a file name when such a file exists, else the script text.

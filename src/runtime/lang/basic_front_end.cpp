@@ -670,6 +670,7 @@ class BasicTranslator : public Translator {
   }
 
   Expr NotExpr() {
+    Nesting nesting(*this);
     if (!AcceptWord(u"not")) return Comparison();
     Expr e = NotExpr();
     if (Is(e.type, TypeKind::kBool)) return Make(u"!" + e.js, TypeKind::kBool);

@@ -38,11 +38,20 @@ class CTranslator : public Translator {
   bool IsReserved(TextView word) const override {
     return Keywords().count(Text(word)) || CType(word).has_value();
   }
+  // Words after the first of a type of several: "long long", "short int".
+  int MoreTypeWords(int ahead) const {
+    if (!IsWord(u"long", ahead) && !IsWord(u"short", ahead)) return 0;
+    int n = 0;
+    while (IsWord(u"long", ahead + n + 1) || IsWord(u"int", ahead + n + 1) ||
+           IsWord(u"double", ahead + n + 1))
+      ++n;
+    return n;
+  }
   // "T name" or "T& name" or "T name(" where T is a type word or a class name.
   bool AtDeclaration() const {
     int i = IsWord(u"const") ? 1 : 0;
     if (!IsIdent(i) || Keywords().count(Peek(i).text)) return false;
-    int j = i + 1;
+    int j = i + 1 + MoreTypeWords(i);
     if (IsSym(u"&", j) || IsSym(u"*", j)) ++j;
     return IsName(j) && (IsType(i) || IsName(i));
   }
@@ -64,7 +73,7 @@ class CTranslator : public Translator {
       if (IsSym(u"{", i)) ++depth;
       if (IsSym(u"}", i)) --depth;
       if (depth != 0 || !IsIdent(i) || !(IsType(i) || IsName(i))) continue;
-      int j = i + 1;
+      int j = i + 1 + MoreTypeWords(i);
       if (IsSym(u"&", j) || IsSym(u"*", j)) ++j;
       if (!IsName(j) || !IsSym(u"(", j + 1)) continue;
       auto sig = std::make_shared<FuncSig>();
@@ -97,8 +106,12 @@ class CTranslator : public Translator {
   TypeRef ParseTypeName() {
     AcceptWord(u"const");
     Unsupported();
+    int more = MoreTypeWords(0);
     const Token& t = ExpectIdent();
     auto kind = CType(t.text);
+    // "long double" is a double; the other combinations are integers.
+    for (; more > 0; --more)
+      if (LowerAscii(Next().text) == u"double") kind = TypeKind::kFloat;
     return MakeType(kind ? *kind : TypeKind::kObject);
   }
 
@@ -608,9 +621,9 @@ class CTranslator : public Translator {
         return Make(u"(" + Assign(e, e.js + (inc ? u" + 1" : u" - 1")) + u")", TypeKind::kUnknown);
       return Make(Text(inc ? u"++" : u"--") + e.js, KindOf(e));
     }
-    if (IsSym(u"(") && IsType(1) && IsSym(u")", 2)) {
+    if (IsSym(u"(") && IsType(1) && IsSym(u")", 2 + MoreTypeWords(1))) {
       Next();
-      TypeKind kind = *CType(Next().text);
+      TypeKind kind = ParseTypeName()->kind;
       Next();
       return Cast(kind, Unary());
     }

@@ -4,8 +4,10 @@
 
 #include "cli/encrypt_command.h"
 #include "cli/global_options.h"
+#include "cli/guide_command.h"
 #include "cli/run_command.h"
 #include "cli/script_command.h"
+#include "cli/serve_command.h"
 #include "leafcast_version.h"
 #include "text/app_path.h"
 
@@ -25,7 +27,9 @@ void PrintUsage(std::ostream& out) {
       << "                       --start all, download every row it adds\n"
       << "  script FILE [NAME VALUE]...\n"
       << "                       run a script with NAME VALUE pairs as string variables\n"
-      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n";
+      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n"
+      << "  serve [--port N]     run the built-in service alone (pages, send service, demo site)\n"
+      << "  guide                print the reference of the built-in script functions\n";
 }
 
 }  // namespace
@@ -60,6 +64,8 @@ int main(int argc, char** argv) {
     if (arg == "run") return leafcast::cli::RunRunCommand(argc - i - 1, argv + i + 1);
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
     if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
+    if (arg == "guide") return leafcast::cli::RunGuideCommand(argc - i - 1, argv + i + 1);
+    if (arg == "serve") return leafcast::cli::RunServeCommand(argc - i - 1, argv + i + 1);
     std::cerr << "unknown command: " << arg << "\n";
     PrintUsage(std::cerr);
     return 2;

@@ -105,6 +105,9 @@ void Application::Start() {
   }
   AddGlobalConstant(u"_mod", u"string", mod_.name);
   AddGlobalConstant(u"_Caption", u"string", mod_.caption);
+  // Where the shipped scripts find the service pages, the send service and
+  // the demo site; empty when no service host is set.
+  AddGlobalConstant(u"_ServiceHost", u"string", options_.service_host);
   RunInitialScript();
   for (Text& error : icons_.LoadIcons(AppFile("skin/icon"))) startup_errors_.push_back(error);
   WireScriptManage();

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "cli/console_dialogs.h"
-#include "cli/global_options.h"
+#include "cli/service_host_choice.h"
 #include "cli/task_view.h"
 #include "cli/terminal_page.h"
 #include "shell/application.h"
@@ -147,10 +147,11 @@ int RunRunCommand(int argc, char** argv) {
   };
   TerminalWindow window(print);
   ConsoleDialogs dialogs;
+  std::unique_ptr<service::BuiltinService> service;
   int exit_code = 1;
   {
     ApplicationOptions options;
-    options.service_host = ConfiguredServiceHost(ServiceHostOption());
+    options.service_host = ChooseServiceHost(service);
     options.window = &window;
     options.dialogs = &dialogs;
     Application app(std::move(options));

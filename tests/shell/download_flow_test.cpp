@@ -110,7 +110,6 @@ TEST_F(DownloadFlowTest, TwelveRowsStartTenRunAndWaitingRowsFollowInRowOrder) {
   EXPECT_TRUE(TaskId(3).empty());
   EXPECT_DOUBLE_EQ(Tasks().Progress(3), 1.0);
 
-  // The task's variables: every column in order, then _TaskID.
   Flow().StopRow(-1);
   EXPECT_TRUE(AllScriptsEnded());
   for (int i : {1, 2, 4, 5, 6, 7, 8, 9, 10}) EXPECT_EQ(State(i), u"stop") << i;

@@ -173,6 +173,10 @@ TEST_F(HttpBuiltinsTest, DownFetchesDecodesAndReportsFailuresAsStatusCodes) {
   EXPECT_FALSE(fs::exists(home_ / "saved/missing.html"));
 }
 
+TEST_F(HttpBuiltinsTest, HttpGetClassReadsAndWritesTheRequestObject) {
+  ExpectInEveryLanguage("http_get");
+}
+
 TEST_F(HttpBuiltinsTest, RegexFunctionsAndTRegExpObjects) { ExpectInEveryLanguage("regex"); }
 
 // Each failure ends as the regex functions promise: a pattern error stops

@@ -33,7 +33,11 @@ class HttpBuiltinsThreadTest : public ScriptThreadTest {
       thread->Stop();
     }
     Finish(run, seconds(10));
-    return std::chrono::steady_clock::now() - stopped_at;
+    const auto took = std::chrono::steady_clock::now() - stopped_at;
+    RecordProperty(
+        "stop_to_end_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    return took;
   }
 };
 

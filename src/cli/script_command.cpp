@@ -80,8 +80,9 @@ int RunScriptCommand(int argc, char** argv) {
     thread->Start();
     QCoreApplication::exec();
   }
-  // The thread frees itself after its end was reported; the engine must not
-  // be torn down under it.
+  // Sub-threads the script left running end with it. Every thread frees
+  // itself after its end; the engine must not be torn down under one.
+  TDoScript::StopAll();
   TDoScript::WaitAllFreed(kFreeTimeout);
   SetGlobalUnit(nullptr);
   SetScriptDialogs(nullptr);

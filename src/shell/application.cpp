@@ -151,7 +151,10 @@ void Application::WireScriptManage() {
   TScriptManage& manage = *manage_;
   manage.GlobalScripter = &global_unit_;
   manage.OnIncludePath = [](std::vector<Text>& folders) { folders = IncludeFolders(); };
-  manage.OnTraceLog = [this](TDoScript& sender, const Text& msg) { flow_->ScriptLog(sender, msg); };
+  manage.OnTraceLog = [this](TDoScript& sender, const Text& msg) {
+    flow_->ScriptLog(sender, msg);
+    if (OnLog) OnLog(sender, msg);
+  };
   manage.OnRunOver = [this](TSScripter& sender, bool by_user_stop) {
     flow_->ScriptRunOver(sender, by_user_stop);
     if (OnScriptOver) OnScriptOver(sender, by_user_stop);

@@ -6,9 +6,13 @@
 #include <set>
 
 #include "runtime/prototype.h"
+#include "runtime/script_thread/http_builtins.h"
+#include "runtime/script_thread/http_get_class.h"
 #include "runtime/script_thread/main_thread.h"
 #include "runtime/script_thread/output_builtins.h"
 #include "runtime/script_thread/protected_script.h"
+#include "runtime/script_thread/reg_exp_class.h"
+#include "runtime/script_thread/regex_builtins.h"
 #include "runtime/script_thread/script_dialogs.h"
 #include "runtime/script_thread/script_list_lock.h"
 #include "runtime/script_thread/text_builtins.h"
@@ -93,7 +97,8 @@ using BuiltinMap = std::map<Text, Variant (*)(TDoScript&, TfsMethodCall&)>;
 
 // The built-in tables in registration order.
 std::vector<const BuiltinTable*> AllBuiltinTables() {
-  return {&OutputBuiltins(), &ProtectedScriptBuiltins(), &TextBuiltins()};
+  return {&RegexBuiltins(), &OutputBuiltins(), &HttpBuiltins(), &ProtectedScriptBuiltins(),
+          &TextBuiltins()};
 }
 
 const BuiltinMap& Builtins() {
@@ -178,7 +183,7 @@ TDoScript::~TDoScript() {
     all_thread_.clear();
   }
   regexp_.reset();
-  while (!all_regexp_.empty()) all_regexp_.pop_back();
+  all_regexp_.clear();
   auto& live = Live();
   std::lock_guard lock(live.mutex);
   --live.count;
@@ -291,8 +296,7 @@ void TDoScript::DefineInitVariables() {
 
 void TDoScript::RegisterBuiltins() {
   TfsScript& engine = *engine_;
-  // ThttpGet and TRegExp get their members with the HTTP and regex built-ins.
-  engine.AddClass(u"ThttpGet", u"TObject");
+  RegisterHttpGetClass(engine.AddClass(u"ThttpGet", u"TObject"), *this);
   TfsClassVariable& scripter = engine.AddClass(u"TDoScripter", u"TObject");
   scripter.AddProperty(u"ThreadName", u"string",
                        [](void* instance, const Text&, const Text&) -> Variant {
@@ -306,7 +310,7 @@ void TDoScript::RegisterBuiltins() {
                      [this](void* instance, const Text&, const Text& name, TfsMethodCall& call) {
                        return ScripterMethod(instance, name, call);
                      });
-  engine.AddClass(u"TRegExp", u"TObject");
+  RegisterRegExpClass(engine.AddClass(u"TRegExp", u"TObject"), *this);
   auto event = [this](void* instance, const Text& class_name, const Text& name,
                       TfsMethodCall& call) { return CallMethod(instance, class_name, name, call); };
   for (const BuiltinTable* table : AllBuiltinTables()) {
@@ -456,9 +460,23 @@ void TDoScript::SleepFor(int ms) {
 
 void TDoScript::ServeRequests() { requests_->Serve(); }
 
-TRegExp* TDoScript::NewRegExp() {
-  all_regexp_.push_back(CreateRegExp());
-  return all_regexp_.back().get();
+TRegExp* TDoScript::NewRegExp(TextView pattern, TextView subject) {
+  auto reg_exp = CreateRegExp(pattern, subject);
+  TRegExp* made = reg_exp.get();
+  all_regexp_.emplace(made, std::move(reg_exp));
+  return made;
+}
+
+void TDoScript::FreeRegExp(const TRegExp* reg_exp) {
+  if (reg_exp != nullptr && reg_exp == regexp_.get()) {
+    regexp_.reset();
+  } else {
+    all_regexp_.erase(reg_exp);
+  }
+}
+
+bool TDoScript::HoldsRegExp(const TRegExp* reg_exp) const {
+  return reg_exp != nullptr && (reg_exp == regexp_.get() || all_regexp_.contains(reg_exp));
 }
 
 TDoScript* TDoScript::Parent() const {

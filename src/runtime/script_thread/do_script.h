@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "net/http_thread.h"
@@ -97,8 +98,14 @@ class TDoScript : public THttpThread {
   void ServeRequests();
   ThreadRequests& Requests() { return *requests_; }
 
-  // A new regular-expression object that lives as long as the thread.
-  TRegExp* NewRegExp();
+  // A new regular-expression object (default options; pattern and subject
+  // set when not empty) that lives as long as the thread unless freed.
+  TRegExp* NewRegExp(TextView pattern = {}, TextView subject = {});
+  // Frees one of the thread's objects: a recorded one, or RegExp() itself
+  // (which then reads as null). Anything else is left alone.
+  void FreeRegExp(const TRegExp* reg_exp);
+  // Whether `reg_exp` is RegExp() or a recorded object not yet freed.
+  bool HoldsRegExp(const TRegExp* reg_exp) const;
 
   // --- properties ----------------------------------------------------------
   const Text& Source() const { return source_; }
@@ -177,7 +184,7 @@ class TDoScript : public THttpThread {
   Text now_file_path_;
   TDoScript* parent_ = nullptr;     // under ScriptListLock
   TDoScript* listed_in_ = nullptr;  // whose sub-thread list holds us; under ScriptListLock
-  std::vector<std::unique_ptr<TRegExp>> all_regexp_;
+  std::unordered_map<const TRegExp*, std::unique_ptr<TRegExp>> all_regexp_;
   std::vector<TDoScript*> all_thread_;  // under ScriptListLock
   std::shared_ptr<ThreadRequests> requests_ = std::make_shared<ThreadRequests>();
   std::map<Text, Variant> end_variables_;

@@ -36,6 +36,19 @@ bool IsLowerHex32(std::string_view s) {
   return true;
 }
 
+// Scripts get a file's MD5 from md5file, which gives the last 28 of its 32
+// digits; a tail of at least that length, in either letter case, counts.
+bool Md5Matches(const std::string& md5, std::string_view given) {
+  if (given.size() < 28 || given.size() > md5.size()) return false;
+  const std::string_view tail = std::string_view(md5).substr(md5.size() - given.size());
+  for (size_t i = 0; i < given.size(); ++i) {
+    char c = given[i];
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
 // "novel.txt.12" -> 12; nothing when the name does not end in "." and digits.
 std::optional<size_t> PieceIndex(std::string_view piece_name) {
   const size_t dot = piece_name.rfind('.');
@@ -140,7 +153,7 @@ SendAnswer SendService::PutPiece(const std::string& session, std::string_view pi
   const auto index = PieceIndex(piece_name);
   if (!index) return Refuse("not a piece name: " + std::string(piece_name.substr(0, 64)));
   if (bytes.size() > kMaxPieceBytes) return Refuse("piece larger than 1 MiB");
-  if (!piece_md5.empty() && Narrow(Md5OfBytes(bytes)) != piece_md5) {
+  if (!piece_md5.empty() && !Md5Matches(Narrow(Md5OfBytes(bytes)), piece_md5)) {
     return Refuse("piece " + std::to_string(*index) + " arrived damaged");
   }
   std::lock_guard lock(mutex_);

@@ -41,8 +41,9 @@ class SendService {
 
   SendAnswer Announce(const std::string& session, std::string_view md5_hex);
   // `piece_name` is the uploaded file's name, "<name>.<ext>.<index>". A
-  // piece that comes with its MD5 (lower-case hex) must match it: an upload
-  // cut off on the way is refused at once instead of at the finish.
+  // piece that comes with its MD5 in hex (all 32 digits or, as md5file
+  // gives it, the last 28) must match it: an upload damaged on the way is
+  // refused at once instead of at the finish.
   SendAnswer PutPiece(const std::string& session, std::string_view piece_name, std::string bytes,
                       std::string_view piece_md5 = {});
   // `file_name` is UTF-8, the name the file is stored under.

@@ -195,10 +195,16 @@ TEST_F(SendTest, APieceThatDoesNotMatchItsMd5IsRefused) {
   auto res = Client()->Post(path_.c_str(), items);
   ASSERT_TRUE(res);
   EXPECT_EQ(json::parse(res->body)["error"], "piece 0 arrived damaged");
-  items[0].content = Md5("abc");
+  items[0].content = Md5("abc").substr(0, 28);  // a head is not the tail md5file gives
   res = Client()->Post(path_.c_str(), items);
   ASSERT_TRUE(res);
-  EXPECT_EQ(json::parse(res->body)["succ"], true);
+  EXPECT_EQ(json::parse(res->body)["succ"], false);
+  for (const std::string& md5 : {Md5("abc"), Md5("abc").substr(4)}) {
+    items[0].content = md5;
+    res = Client()->Post(path_.c_str(), items);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["succ"], true) << md5;
+  }
   EXPECT_TRUE(Finish("p.txt").contains("url"));
 }
 

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "runtime/prototype.h"
+#include "runtime/script_thread/archive_builtins.h"
+#include "runtime/script_thread/foreign_code.h"
 #include "runtime/script_thread/http_builtins.h"
 #include "runtime/script_thread/http_get_class.h"
 #include "runtime/script_thread/main_thread.h"
@@ -15,6 +17,7 @@
 #include "runtime/script_thread/regex_builtins.h"
 #include "runtime/script_thread/script_dialogs.h"
 #include "runtime/script_thread/script_list_lock.h"
+#include "runtime/script_thread/sub_threads.h"
 #include "runtime/script_thread/text_builtins.h"
 #include "text/app_path.h"
 #include "text/file_bytes.h"
@@ -24,6 +27,7 @@ namespace leafcast {
 namespace {
 
 std::atomic<TfsScript*> g_global_unit{nullptr};
+std::atomic<uint64_t> g_next_serial{1};
 
 // Every script thread object from construction to destruction, so that a
 // handle a script kept is checked before it is used.
@@ -97,8 +101,9 @@ using BuiltinMap = std::map<Text, Variant (*)(TDoScript&, TfsMethodCall&)>;
 
 // The built-in tables in registration order.
 std::vector<const BuiltinTable*> AllBuiltinTables() {
-  return {&RegexBuiltins(), &OutputBuiltins(), &HttpBuiltins(), &ProtectedScriptBuiltins(),
-          &TextBuiltins()};
+  return {&RegexBuiltins(),           &OutputBuiltins(), &HttpBuiltins(),
+          &ProtectedScriptBuiltins(), &TextBuiltins(),   &SubThreadBuiltins(),
+          &ForeignCodeBuiltins(),     &ArchiveBuiltins()};
 }
 
 const BuiltinMap& Builtins() {
@@ -130,7 +135,8 @@ TDoScript::TDoScript(const Text& source, Text thread_name, Text start_callback, 
     : thread_name_(std::move(thread_name)),
       start_callback_(std::move(start_callback)),
       end_callback_(std::move(end_callback)),
-      parent_(parent) {
+      parent_(parent),
+      serial_(g_next_serial.fetch_add(1)) {
   SetFreeOnTerminate(true);
   engine_ = std::make_unique<TfsScript>();
   engine_->ExtendedCharset = true;
@@ -528,6 +534,8 @@ void TDoScript::EndWithParent() {
     auto& list = listed_in_->all_thread_;
     auto it = std::find(list.rbegin(), list.rend(), this);
     if (it != list.rend()) list.erase(std::next(it).base());
+    // A parent waiting in waitthread sees the change at once.
+    listed_in_->requests_->Wake();
     listed_in_ = nullptr;
   }
   parent_ = nullptr;

@@ -128,6 +128,9 @@ class TDoScript : public THttpThread {
   std::vector<TDoScript*> AllThread() const;
   // Drops the list (the sub-threads run on, without a parent).
   void DropSubThreads();
+  // Unique among all threads of the process, so a waiter can tell a listed
+  // thread from a later one made at the same address.
+  uint64_t Serial() const { return serial_; }
 
   // An unassigned value, or an array of alternating names and values that
   // become script variables.
@@ -190,6 +193,7 @@ class TDoScript : public THttpThread {
   std::map<Text, Variant> end_variables_;
   ScriptRunResult run_result_ = ScriptRunResult::kNotRun;
   std::atomic<std::thread::id> body_thread_{};
+  const uint64_t serial_;
 };
 
 // The class under which scripts use a thread object.

@@ -36,6 +36,15 @@ bool IsLowerHex32(std::string_view s) {
   return true;
 }
 
+// 128 random bits as 32 lower-case hex digits.
+std::string RandomToken() {
+  std::random_device random;
+  std::string id;
+  static const char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) id += kHex[random() & 15];
+  return id;
+}
+
 // Scripts get a file's MD5 from md5file, which gives the last 28 of its 32
 // digits; a tail of at least that length, in either letter case, counts.
 bool Md5Matches(const std::string& md5, std::string_view given) {
@@ -85,10 +94,7 @@ std::string SendService::AddressResultUrl(std::string_view address) {
 }
 
 std::string SendService::NewSession() {
-  std::random_device random;
-  std::string id;
-  static const char kHex[] = "0123456789abcdef";
-  for (int i = 0; i < 32; ++i) id += kHex[random() & 15];
+  std::string id = RandomToken();
   std::lock_guard lock(mutex_);
   if (sessions_.size() >= kMaxSessions) {
     auto oldest = sessions_.begin();
@@ -224,6 +230,28 @@ SendAnswer SendService::SendAddress(const std::string& session, std::string_view
   SendAnswer answer;
   answer.url = AddressResultUrl(address);
   return answer;
+}
+
+std::string SendService::ShareToken(std::string_view file_name) {
+  std::lock_guard lock(mutex_);
+  const std::string name(file_name);
+  auto it = share_tokens_.find(name);
+  if (it != share_tokens_.end()) return it->second;
+  std::string token = RandomToken();
+  share_tokens_[name] = token;
+  shared_files_[token] = name;
+  return token;
+}
+
+std::optional<fs::path> SendService::SharedFile(const std::string& token) const {
+  std::string name;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = shared_files_.find(token);
+    if (it == shared_files_.end()) return std::nullopt;
+    name = it->second;
+  }
+  return SentFile(name);
 }
 
 std::optional<fs::path> SendService::SentFile(std::string_view file_name) const {

@@ -54,6 +54,12 @@ class SendService {
   // file name or not stored.
   std::optional<std::filesystem::path> SentFile(std::string_view file_name) const;
 
+  // The unguessable token under which the local network may fetch a stored
+  // file (the same token for the same name during a run), and the file of a
+  // token; nothing for an unknown token or a file no longer stored.
+  std::string ShareToken(std::string_view file_name);
+  std::optional<std::filesystem::path> SharedFile(const std::string& token) const;
+
   const std::filesystem::path& SentFolder() const { return sent_folder_; }
 
   // True for a name that may be a file in the sent folder: not empty, no
@@ -79,6 +85,8 @@ class SendService {
   std::filesystem::path sent_folder_;
   mutable std::mutex mutex_;
   std::map<std::string, Session> sessions_;
+  std::map<std::string, std::string> share_tokens_;  // file name -> token
+  std::map<std::string, std::string> shared_files_;  // token -> file name
   unsigned long long use_counter_ = 0;
 };
 

@@ -28,7 +28,8 @@ void PrintUsage(std::ostream& out) {
       << "  script FILE [NAME VALUE]...\n"
       << "                       run a script with NAME VALUE pairs as string variables\n"
       << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n"
-      << "  serve [--port N]     run the built-in service alone (pages, send service, demo site)\n"
+      << "  serve [--port N] [--lan]\n"
+      << "                       run the built-in service alone (pages, send service, demo site)\n"
       << "  guide                print the reference of the built-in script functions\n";
 }
 

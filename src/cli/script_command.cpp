@@ -7,6 +7,7 @@
 
 #include "cli/console_dialogs.h"
 #include "cli/global_options.h"
+#include "cli/service_host.h"
 #include "shell/application.h"
 #include "text/app_path.h"
 
@@ -40,9 +41,10 @@ int RunScriptCommand(int argc, char** argv) {
   QCoreApplication qt(qt_argc, qt_argv);
   ConsoleDialogs dialogs;
   int exit_code = 0;
+  service::BuiltinService builtin;
   {
     ApplicationOptions options;
-    options.service_host = ConfiguredServiceHost(ServiceHostOption());
+    options.service_host = ServiceHostFor(builtin);
     options.dialogs = &dialogs;
     Application app(std::move(options));
     app.Start();

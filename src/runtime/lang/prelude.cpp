@@ -11,7 +11,21 @@ const M = Math, S = String, N = Number, A = Array, E = Error, O = Object;
 function def(name, f) { O.defineProperty(g, name, {value: f, writable: true, configurable: true}); }
 function str(v) { return v === undefined || v === null ? '' : typeof v === 'string' ? v : S(v); }
 function bstr(v) { return typeof v === 'boolean' ? (v ? 'True' : 'False') : str(v); }
-function mkexc(cls, msg) { const e = new E(str(msg)); e.ClassName = cls; e.Message = e.message; return e; }
+// An error raised by a helper here points at the script line that called it.
+function caller() {
+  for (const frame of S(new E().stack).split('\n')) {
+    const m = /@(.*):(\d+):\d+$/.exec(frame);
+    if (m && m[1] !== 'prelude') return m;
+  }
+  return null;
+}
+function mkexc(cls, msg) {
+  const at = caller();
+  const e = at ? new E(str(msg), at[1], N(at[2])) : new E(str(msg));
+  e.ClassName = cls;
+  e.Message = e.message;
+  return e;
+}
 function num(v, what) {
   if (typeof v === 'number') return v;
   if (typeof v === 'boolean') return v ? 1 : 0;

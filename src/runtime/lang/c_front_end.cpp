@@ -593,13 +593,13 @@ class CTranslator : public Translator {
       Next();
       Expr right = Binary(level + 1);
       if (level <= 1) {
-        // A truth value, not one of the operands.
-        left = Make(u"(!!" + left.js + u" " + Text(op) + u" !!" + right.js + u")", TypeKind::kBool);
+        // 1 or 0, as C gives, not one of the operands.
+        left = Make(u"+(!!" + left.js + u" " + Text(op) + u" !!" + right.js + u")", TypeKind::kInt);
       } else if (level == 5 || level == 6) {
         Expr l = left, r = right;
         if (Is(l.type, TypeKind::kChar) && IsNumber(r.type)) l = CharCode(l);
         if (Is(r.type, TypeKind::kChar) && IsNumber(l.type)) r = CharCode(r);
-        left = Make(u"(" + l.js + u" " + Text(op) + u" " + r.js + u")", TypeKind::kBool);
+        left = Make(u"+(" + l.js + u" " + Text(op) + u" " + r.js + u")", TypeKind::kInt);
       } else {
         left = Binary(op, left, right);
       }
@@ -609,7 +609,7 @@ class CTranslator : public Translator {
   Expr Unary() {
     Nesting nesting(*this);
     const Token& t = Peek();
-    if (AcceptSym(u"!")) return Make(u"!" + Unary().js, TypeKind::kBool);
+    if (AcceptSym(u"!")) return Make(u"+!" + Unary().js, TypeKind::kInt);
     if (AcceptSym(u"~")) return Make(u"~" + Unary().js, TypeKind::kInt);
     if (AcceptSym(u"-")) return Negate(Unary());
     if (AcceptSym(u"+")) return Unary();

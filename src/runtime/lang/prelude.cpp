@@ -175,7 +175,10 @@ def('$ior', function (a, b) { return small(a) && small(b) ? a | b : bits(a, b, (
 def('$ixor', function (a, b) { return small(a) && small(b) ? a ^ b : bits(a, b, (x, y) => x ^ y); });
 def('$inot', function (a) { return small(a) ? ~a : N(BigInt.asIntN(64, ~big(a))); });
 def('$shl', function (a, b) { return N(BigInt.asIntN(64, big(a) << (big(b) & 63n))); });
-def('$shr', function (a, b) { return N(BigInt.asUintN(64, big(a)) >> (big(b) & 63n)); });
+def('$shr', function (a, b, wide) {
+  if (!wide && small(a)) return a >>> (N(b) & 31);
+  return N(BigInt.asUintN(64, big(a)) >> (big(b) & 63n));
+});
 def('$box', function (o, k) { return {get v() { return o[k]; }, set v(x) { o[k] = x; }}; });
 def('$fix', fix);
 // An open-array parameter counts from 0 whatever the bounds of the argument;

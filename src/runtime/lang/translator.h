@@ -47,6 +47,7 @@ struct Type {
   std::vector<Field> fields;
   bool ordinal_bounds = false;  // low..high of an enumeration or subrange
   bool open = false;            // an open-array parameter
+  bool wide = false;            // Int64 or QWord: shifts use 64 bits
 };
 
 TypeRef MakeType(TypeKind kind);

@@ -327,6 +327,12 @@ Expr PascalTranslator::Designator() {
     e = *PascalRoutine(t, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
   } else if (auto host = HostVarParams(t.text)) {
     e = CallHost(t, *host, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
+  } else if (IsSym(u".") && IsIdent(1) && LowerAscii(Peek(1).text) == u"create") {
+    // A host class constructed as Pascal does it: TRegExp.Create(...).
+    Next();
+    Next();
+    e = CallPlain(u"new " + t.text, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
+    e.type = MakeType(TypeKind::kUnknown);
   } else {
     if (IsUnsupportedRoutine(t.text)) Fail(t, u"\"" + t.text + u"\" is not supported");
     e.js = t.text;

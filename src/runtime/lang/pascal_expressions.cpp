@@ -338,7 +338,7 @@ Expr PascalTranslator::Designator() {
     e.js = t.text;
     e.type = MakeType(TypeKind::kUnknown);
     e.assignable = true;
-    if (IsSym(u"(")) e = CallPlain(t.text, Arguments());
+    if (IsSym(u"(")) e = CallUnknown(t.text, Arguments());
   }
   while (true) {
     if (AcceptSym(u".")) {

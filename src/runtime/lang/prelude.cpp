@@ -8,6 +8,7 @@ const std::string& PreludeJs() {
   static const std::string js = R"JS((function (g) {
 'use strict';
 const M = Math, S = String, N = Number, A = Array, E = Error, O = Object;
+const source = Function.prototype.toString;
 function def(name, f) { O.defineProperty(g, name, {value: f, writable: true, configurable: true}); }
 function str(v) { return v === undefined || v === null ? '' : typeof v === 'string' ? v : S(v); }
 function bstr(v) { return typeof v === 'boolean' ? (v ? 'True' : 'False') : str(v); }
@@ -178,6 +179,17 @@ def('$shl', function (a, b) { return N(BigInt.asIntN(64, big(a) << (big(b) & 63n
 def('$shr', function (a, b, wide) {
   if (!wide && small(a)) return a >>> (N(b) & 31);
   return N(BigInt.asUintN(64, big(a)) >> (big(b) & 63n));
+});
+const refParams = new WeakMap();
+def('$ucall', function (f, name, boxes) {
+  if (typeof f !== 'function') throw new TypeError(name + ' is not a function');
+  let refs = refParams.get(f);
+  if (!refs) {
+    const head = /^[^(]*\(([^)]*)\)/.exec(source.call(f));
+    refs = head ? head[1].split(',').map((p) => /\$ref\s*(=|$)/.test(p.trim())) : [];
+    refParams.set(f, refs);
+  }
+  return f.apply(undefined, boxes.map((b, i) => (refs[i] ? b : b.v)));
 });
 def('$box', function (o, k) { return {get v() { return o[k]; }, set v(x) { o[k] = x; }}; });
 def('$fix', fix);

@@ -53,10 +53,18 @@ int RunScriptCommand(int argc, char** argv) {
     app.OnLog = [](TDoScript&, const Text& msg) { PrintLine(msg); };
     Text folder = PathToText(file.parent_path());
     manage.OnIncludePath = [folder](std::vector<Text>& folders) { folders = {folder, AppPath()}; };
-    app.OnScriptOver = [&exit_code](TSScripter& thread, bool) {
+    app.OnScriptOver = [&exit_code, &file](TSScripter& thread, bool) {
       auto result = thread.RunResult();
       bool failed =
           result == ScriptRunResult::kCompileError || result == ScriptRunResult::kRunError;
+      // The log line keeps its form; the place of a run-time error goes to
+      // standard error.
+      if (result == ScriptRunResult::kRunError && thread.RunErrorLine() > 0) {
+        Text unit = thread.RunErrorUnit();
+        std::cerr << TextToUtf8(unit.empty() ? PathToText(file) : unit) << ':'
+                  << thread.RunErrorLine() << ": run-time error\n"
+                  << std::flush;
+      }
       exit_code = failed ? 1 : 0;
       QCoreApplication::quit();
     };

@@ -4,6 +4,7 @@
 
 #include "cli/encrypt_command.h"
 #include "cli/script_command.h"
+#include "gui/gui_app.h"
 #include "leafcast_version.h"
 #include "text/app_path.h"
 
@@ -15,7 +16,10 @@ void PrintUsage(std::ostream& out) {
       << "  --version            print the version\n"
       << "  --help               print this text\n"
       << "  --home DIR           use DIR as the program folder\n"
+      << "  --service-host HOST[:PORT]\n"
+      << "                       the host of the service pages\n"
       << "Commands:\n"
+      << "  gui                  the desktop window (the default with a display)\n"
       << "  script FILE [NAME VALUE]...\n"
       << "                       run a script with NAME VALUE pairs as string variables\n"
       << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n";
@@ -24,6 +28,7 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  leafcast::Text service_host;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--version") {
@@ -42,12 +47,22 @@ int main(int argc, char** argv) {
       leafcast::InitAppPath(argv[++i]);
       continue;
     }
+    if (arg == "--service-host") {
+      if (i + 1 >= argc) {
+        std::cerr << "--service-host needs HOST[:PORT]\n";
+        return 2;
+      }
+      service_host = leafcast::Utf8ToText(argv[++i]);
+      continue;
+    }
+    if (arg == "gui") return leafcast::RunGui(argc, argv, service_host);
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
     if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
     std::cerr << "unknown command: " << arg << "\n";
     PrintUsage(std::cerr);
     return 2;
   }
+  if (leafcast::HasDisplay()) return leafcast::RunGui(argc, argv, service_host);
   PrintUsage(std::cout);
   return 0;
 }

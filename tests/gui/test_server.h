@@ -1,7 +1,8 @@
 #pragma once
 
-// A real HTTP server on 127.0.0.1 for the pages of a test: each path serves
-// the HTML given for it; it runs on its own thread until destroyed.
+// A real HTTP server on 127.0.0.1 for the pages of a test: each path (and
+// service action) serves the HTML given for it; it runs on its own thread
+// until destroyed.
 
 #include <httplib.h>
 
@@ -22,6 +23,10 @@ class TestServer {
     server_.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
       auto page = pages_.find(request.path);
+      if (request.has_param("ac")) {
+        auto action = pages_.find(request.path + "?ac=" + request.get_param_value("ac"));
+        if (action != pages_.end()) page = action;
+      }
       if (page == pages_.end()) {
         response.status = 404;
         return;
@@ -38,12 +43,14 @@ class TestServer {
     thread_.join();
   }
 
+  // `path` may end in "?ac=ACTION" to answer only that action there.
   void Serve(const std::string& path, const std::string& html) {
     std::lock_guard lock(mutex_);
     pages_[path] = html;
   }
 
   int port() const { return port_; }
+  QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
   QString Origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
   QString Url(const std::string& path) const { return Origin() + QString::fromStdString(path); }
 

@@ -1,9 +1,12 @@
 #include "gui/task_table_model.h"
 
+#include <functional>
+
 namespace leafcast {
 
 TaskTableModel::TaskTableModel(TaskList& tasks, QObject* parent)
     : QAbstractTableModel(parent), tasks_(tasks) {
+  for (int row = 0; row < tasks_.RowCount(); ++row) shown_.push_back(FingerprintOf(row));
   tasks_.AddObserver(this);
 }
 
@@ -66,19 +69,55 @@ bool TaskTableModel::setData(const QModelIndex& index, const QVariant& value, in
   return true;
 }
 
+TaskTableModel::Fingerprint TaskTableModel::FingerprintOf(int row) const {
+  Fingerprint print;
+  for (int column = 0; column < kTaskColumnCount; ++column) {
+    print.cells[column] = std::hash<Text>{}(tasks_.Cell(column, row));
+  }
+  print.progress = tasks_.Progress(row);
+  print.selected = tasks_.Selected(row);
+  return print;
+}
+
 void TaskTableModel::RowsInserted(int first, int count) {
   beginInsertRows(QModelIndex(), first, first + count - 1);
+  std::vector<Fingerprint> added;
+  for (int row = first; row < first + count; ++row) added.push_back(FingerprintOf(row));
+  shown_.insert(shown_.begin() + first, added.begin(), added.end());
   endInsertRows();
 }
 
 void TaskTableModel::RowsRemoved(int first, int count) {
   beginRemoveRows(QModelIndex(), first, first + count - 1);
+  shown_.erase(shown_.begin() + first, shown_.begin() + first + count);
   endRemoveRows();
 }
 
 void TaskTableModel::RowsChanged(int first, int last) {
-  emit dataChanged(index(first, 0), index(last, kTaskColumnCount - 1));
-  emit rowsChangedInList(first, last);
+  int selection_first = -1;
+  int selection_last = -1;
+  for (int row = first; row <= last && row < static_cast<int>(shown_.size()); ++row) {
+    const Fingerprint now = FingerprintOf(row);
+    Fingerprint& before = shown_[row];
+    int left = kTaskColumnCount;
+    int right = -1;
+    for (int column = 0; column < kTaskColumnCount; ++column) {
+      if (now.cells[column] == before.cells[column]) continue;
+      left = std::min(left, column);
+      right = column;
+    }
+    if (now.progress != before.progress) {
+      left = std::min<int>(left, kColState);
+      right = std::max<int>(right, kColState);
+    }
+    if (now.selected != before.selected) {
+      if (selection_first < 0) selection_first = row;
+      selection_last = row;
+    }
+    before = now;
+    if (right >= 0) emit dataChanged(index(row, left), index(row, right));
+  }
+  if (selection_first >= 0) emit rowsChangedInList(selection_first, selection_last);
 }
 
 }  // namespace leafcast

@@ -3,9 +3,15 @@
 // The shell's task list as a Qt table model for the grid: one row per task,
 // the nine columns in order, headers from the column table. It follows the
 // task list's change notifications, which arrive batched once per speed
-// tick, so a list of many thousand rows costs one repaint a second.
+// tick as one range of rows. A fingerprint of every row tells which rows
+// and columns of that range really changed, so a sorted view of many
+// thousand rows re-sorts only when a sorted column changed, not on every
+// speed text.
 
 #include <QAbstractTableModel>
+#include <array>
+#include <cstddef>
+#include <vector>
 
 #include "shell/task_list.h"
 
@@ -35,7 +41,7 @@ class TaskTableModel : public QAbstractTableModel, private TaskListObserver {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
  signals:
-  // Cells, progress or selection of rows first..last changed in the list.
+  // The selection of rows first..last may have changed in the list.
   void rowsChangedInList(int first, int last);
 
  private:
@@ -43,7 +49,15 @@ class TaskTableModel : public QAbstractTableModel, private TaskListObserver {
   void RowsRemoved(int first, int count) override;
   void RowsChanged(int first, int last) override;
 
+  struct Fingerprint {
+    std::array<std::size_t, kTaskColumnCount> cells{};
+    double progress = 0;
+    bool selected = false;
+  };
+  Fingerprint FingerprintOf(int row) const;
+
   TaskList& tasks_;
+  std::vector<Fingerprint> shown_;  // what the views last heard, per row
 };
 
 }  // namespace leafcast

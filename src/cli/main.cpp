@@ -3,7 +3,11 @@
 #include <string_view>
 
 #include "cli/encrypt_command.h"
+#include "cli/global_options.h"
+#include "cli/guide_command.h"
+#include "cli/run_command.h"
 #include "cli/script_command.h"
+#include "cli/serve_command.h"
 #include "gui/gui_app.h"
 #include "leafcast_version.h"
 #include "text/app_path.h"
@@ -17,18 +21,22 @@ void PrintUsage(std::ostream& out) {
       << "  --help               print this text\n"
       << "  --home DIR           use DIR as the program folder\n"
       << "  --service-host HOST[:PORT]\n"
-      << "                       the host of the service pages\n"
+      << "                       the service of the search and log pages\n"
       << "Commands:\n"
       << "  gui                  the desktop window (the default with a display)\n"
+      << "  run NAME [PARAMS] [--start all]\n"
+      << "                       run app/do_NAME.dst as the search page would; with\n"
+      << "                       --start all, download every row it adds\n"
       << "  script FILE [NAME VALUE]...\n"
       << "                       run a script with NAME VALUE pairs as string variables\n"
-      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n";
+      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n"
+      << "  serve [--port N]     run the built-in service alone (pages, send service, demo site)\n"
+      << "  guide                print the reference of the built-in script functions\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  leafcast::Text service_host;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--version") {
@@ -52,17 +60,22 @@ int main(int argc, char** argv) {
         std::cerr << "--service-host needs HOST[:PORT]\n";
         return 2;
       }
-      service_host = leafcast::Utf8ToText(argv[++i]);
+      leafcast::cli::SetServiceHostOption(leafcast::Utf8ToText(argv[++i]));
       continue;
     }
-    if (arg == "gui") return leafcast::RunGui(argc, argv, service_host);
+    if (arg == "gui") return leafcast::RunGui(argc, argv, leafcast::cli::ServiceHostOption());
+    if (arg == "run") return leafcast::cli::RunRunCommand(argc - i - 1, argv + i + 1);
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
     if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
+    if (arg == "guide") return leafcast::cli::RunGuideCommand(argc - i - 1, argv + i + 1);
+    if (arg == "serve") return leafcast::cli::RunServeCommand(argc - i - 1, argv + i + 1);
     std::cerr << "unknown command: " << arg << "\n";
     PrintUsage(std::cerr);
     return 2;
   }
-  if (leafcast::HasDisplay()) return leafcast::RunGui(argc, argv, service_host);
+  if (leafcast::HasDisplay()) {
+    return leafcast::RunGui(argc, argv, leafcast::cli::ServiceHostOption());
+  }
   PrintUsage(std::cout);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "gui/gui_dialogs.h"
 #include "gui/main_window.h"
 #include "gui/page_bridge.h"
+#include "service/builtin_service.h"
 #include "shell/application.h"
 #include "text/app_path.h"
 
@@ -31,10 +32,18 @@ int RunGui(int argc, char** argv, const Text& service_host) {
 
   MainWindow window(QString::fromStdU16String(DataPath()) + QStringLiteral("browser"));
   GuiDialogs dialogs(&window);
+  // With no service named, the program serves its own pages.
+  service::BuiltinService builtin;
+  Text host = ConfiguredServiceHost(service_host);
+  if (host.empty()) {
+    service::ServiceOptions service_options;
+    service_options.app_folder = TextToPath(AppPath());
+    host = Utf8ToText(builtin.Start(service_options));
+  }
   int result = 0;
   {
     ApplicationOptions options;
-    options.service_host = ConfiguredServiceHost(service_host);
+    options.service_host = host;
     options.window = &window;
     options.dialogs = &dialogs;
     Application app(std::move(options));

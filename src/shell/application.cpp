@@ -105,6 +105,9 @@ void Application::Start() {
   }
   AddGlobalConstant(u"_mod", u"string", mod_.name);
   AddGlobalConstant(u"_Caption", u"string", mod_.caption);
+  // Where the shipped scripts find the service pages, the send service and
+  // the demo site; empty when no service host is set.
+  AddGlobalConstant(u"_ServiceHost", u"string", options_.service_host);
   RunInitialScript();
   for (Text& error : icons_.LoadIcons(AppFile("skin/icon"))) startup_errors_.push_back(error);
   WireScriptManage();
@@ -148,7 +151,10 @@ void Application::WireScriptManage() {
   TScriptManage& manage = *manage_;
   manage.GlobalScripter = &global_unit_;
   manage.OnIncludePath = [](std::vector<Text>& folders) { folders = IncludeFolders(); };
-  manage.OnTraceLog = [this](TDoScript& sender, const Text& msg) { flow_->ScriptLog(sender, msg); };
+  manage.OnTraceLog = [this](TDoScript& sender, const Text& msg) {
+    flow_->ScriptLog(sender, msg);
+    if (OnLog) OnLog(sender, msg);
+  };
   manage.OnRunOver = [this](TSScripter& sender, bool by_user_stop) {
     flow_->ScriptRunOver(sender, by_user_stop);
     if (OnScriptOver) OnScriptOver(sender, by_user_stop);

@@ -8,6 +8,7 @@
 #include "cli/run_command.h"
 #include "cli/script_command.h"
 #include "cli/serve_command.h"
+#include "gui/gui_app.h"
 #include "leafcast_version.h"
 #include "text/app_path.h"
 
@@ -22,6 +23,7 @@ void PrintUsage(std::ostream& out) {
       << "  --service-host HOST[:PORT]\n"
       << "                       the service of the search and log pages\n"
       << "Commands:\n"
+      << "  gui                  the desktop window (the default with a display)\n"
       << "  run NAME [PARAMS] [--start all]\n"
       << "                       run app/do_NAME.dst as the search page would; with\n"
       << "                       --start all, download every row it adds\n"
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
       leafcast::cli::SetServiceHostOption(leafcast::Utf8ToText(argv[++i]));
       continue;
     }
+    if (arg == "gui") return leafcast::RunGui(argc, argv, leafcast::cli::ServiceHostOption());
     if (arg == "run") return leafcast::cli::RunRunCommand(argc - i - 1, argv + i + 1);
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
     if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
@@ -70,6 +73,9 @@ int main(int argc, char** argv) {
     std::cerr << "unknown command: " << arg << "\n";
     PrintUsage(std::cerr);
     return 2;
+  }
+  if (leafcast::HasDisplay()) {
+    return leafcast::RunGui(argc, argv, leafcast::cli::ServiceHostOption());
   }
   PrintUsage(std::cout);
   return 0;

@@ -24,6 +24,7 @@
 #include "shell/icon_list.h"
 #include "shell/page_methods.h"
 #include "shell/script_functions.h"
+#include "shell/send_flow.h"
 #include "shell/startup_files.h"
 #include "shell/task_list.h"
 
@@ -78,11 +79,14 @@ class Application {
   TScriptManage& ScriptManage() { return *manage_; }
   DownloadFlow& Flow() { return *flow_; }
   PageMethods& Methods() { return *methods_; }
+  SendFlow& Send() { return *send_; }
   TfsScript& GlobalUnit() { return global_unit_; }
 
   // Runs after the flow has handled a script's end (for front-ends that
   // follow scripts, such as the terminal).
   std::function<void(TSScripter& sender, bool by_user_stop)> OnScriptOver;
+  // Runs after the flow has handled a script's log line.
+  std::function<void(TDoScript& sender, const Text& msg)> OnScriptLog;
 
   // The window's close: every script is asked to stop.
   void FormClose();
@@ -109,6 +113,7 @@ class Application {
   std::unique_ptr<DownloadFlow> flow_;
   std::unique_ptr<ScriptFunctions> functions_;
   std::unique_ptr<PageMethods> methods_;
+  std::unique_ptr<SendFlow> send_;
   ModLock mod_;
   Text caption_;
   std::vector<Text> startup_errors_;

@@ -110,6 +110,9 @@ void Application::Start() {
   }
   AddGlobalConstant(u"_mod", u"string", mod_.name);
   AddGlobalConstant(u"_Caption", u"string", mod_.caption);
+  // Where the shipped scripts find the service pages, the send service and
+  // the demo site; empty when no service host is set.
+  AddGlobalConstant(u"_ServiceHost", u"string", options_.service_host);
   RunInitialScript();
   for (Text& error : icons_.LoadIcons(AppFile("skin/icon"))) startup_errors_.push_back(error);
   WireScriptManage();
@@ -157,7 +160,7 @@ void Application::WireScriptManage() {
   manage.OnIncludePath = [](std::vector<Text>& folders) { folders = IncludeFolders(); };
   manage.OnTraceLog = [this](TDoScript& sender, const Text& msg) {
     flow_->ScriptLog(sender, msg);
-    if (OnScriptLog) OnScriptLog(sender, msg);
+    if (OnLog) OnLog(sender, msg);
   };
   manage.OnRunOver = [this](TSScripter& sender, bool by_user_stop) {
     flow_->ScriptRunOver(sender, by_user_stop);

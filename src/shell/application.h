@@ -82,11 +82,10 @@ class Application {
   SendFlow& Send() { return *send_; }
   TfsScript& GlobalUnit() { return global_unit_; }
 
-  // Runs after the flow has handled a script's end (for front-ends that
-  // follow scripts, such as the terminal).
+  // Run after the flow has handled a script's end or log line, for
+  // front-ends that follow scripts themselves (the terminal).
   std::function<void(TSScripter& sender, bool by_user_stop)> OnScriptOver;
-  // Runs after the flow has handled a script's log line.
-  std::function<void(TDoScript& sender, const Text& msg)> OnScriptLog;
+  std::function<void(TDoScript& sender, const Text& msg)> OnLog;
 
   // The window's close: every script is asked to stop.
   void FormClose();

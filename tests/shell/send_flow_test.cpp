@@ -96,10 +96,15 @@ class SendServer {
   }
 
  private:
-  static std::string Field(const httplib::Request& req, const char* name) {
+  // A form field of the body, multipart or not (the script's POST names no
+  // content type, so the server does not parse it by itself).
+  static std::string Field(const httplib::Request& req, const std::string& name) {
     if (req.has_file(name))
       return httplib::detail::decode_url(req.get_file_value(name).content, false);
-    return req.get_param_value(name);
+    httplib::Params params;
+    httplib::detail::parse_query_text(req.body, params);
+    auto it = params.find(name);
+    return it == params.end() ? std::string() : it->second;
   }
 
   testing::LocalHttpServer http_;
@@ -224,7 +229,7 @@ TEST_F(SendFlowTest, LocalFilesGoUpPieceByPieceInOrderThenFinish) {
       EXPECT_EQ(got[i].url, expected[i]) << i;
       EXPECT_EQ(got[i].send_url, send_url) << i;
       if (i == 0 || i + 1 == got.size()) continue;
-      EXPECT_EQ(got[i].piece_name, std::string(c.name) + "." + std::to_string(i - 1));
+      EXPECT_EQ(got[i].piece_name, DataFile(std::string(c.name) + "." + std::to_string(i - 1)));
       EXPECT_EQ(got[i].piece.size(), c.pieces[i - 1]) << i;
       joined += got[i].piece;
     }
@@ -328,7 +333,7 @@ TEST_F(SendFlowTest, ResultVariablesAreTakenInTheirOrder) {
     server_.SetAnswer([&c, this](const Received& got) {
       if (got.url.starts_with("md5=")) return c.md5_answer;
       if (got.url.starts_with("f=file:")) {
-        bool refused = got.piece_name == "c.txt." + std::to_string(c.refused_piece);
+        bool refused = got.piece_name.ends_with("/c.txt." + std::to_string(c.refused_piece));
         return std::string(refused ? "var succ = false;" : "var succ = true;");
       }
       return server_.DefaultAnswer(got);

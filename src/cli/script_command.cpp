@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -82,7 +83,12 @@ int RunScriptCommand(int argc, char** argv) {
   }
   // The thread frees itself after its end was reported; the engine must not
   // be torn down under it.
-  TDoScript::WaitAllFreed(kFreeTimeout);
+  if (!TDoScript::WaitAllFreed(kFreeTimeout)) {
+    // A thread still tearing its script down: the process's static objects
+    // must not be destroyed under it.
+    std::cout << std::flush;
+    std::_Exit(exit_code);
+  }
   SetGlobalUnit(nullptr);
   SetScriptDialogs(nullptr);
   main_thread.Close();

@@ -3,7 +3,11 @@
 #include <string_view>
 
 #include "cli/encrypt_command.h"
+#include "cli/global_options.h"
+#include "cli/guide_command.h"
+#include "cli/run_command.h"
 #include "cli/script_command.h"
+#include "cli/serve_command.h"
 #include "leafcast_version.h"
 #include "text/app_path.h"
 
@@ -15,10 +19,17 @@ void PrintUsage(std::ostream& out) {
       << "  --version            print the version\n"
       << "  --help               print this text\n"
       << "  --home DIR           use DIR as the program folder\n"
+      << "  --service-host HOST[:PORT]\n"
+      << "                       the service of the search and log pages\n"
       << "Commands:\n"
+      << "  run NAME [PARAMS] [--start all]\n"
+      << "                       run app/do_NAME.dst as the search page would; with\n"
+      << "                       --start all, download every row it adds\n"
       << "  script FILE [NAME VALUE]...\n"
       << "                       run a script with NAME VALUE pairs as string variables\n"
-      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n";
+      << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n"
+      << "  serve [--port N]     run the built-in service alone (pages, send service, demo site)\n"
+      << "  guide                print the reference of the built-in script functions\n";
 }
 
 }  // namespace
@@ -42,8 +53,19 @@ int main(int argc, char** argv) {
       leafcast::InitAppPath(argv[++i]);
       continue;
     }
+    if (arg == "--service-host") {
+      if (i + 1 >= argc) {
+        std::cerr << "--service-host needs HOST[:PORT]\n";
+        return 2;
+      }
+      leafcast::cli::SetServiceHostOption(leafcast::Utf8ToText(argv[++i]));
+      continue;
+    }
+    if (arg == "run") return leafcast::cli::RunRunCommand(argc - i - 1, argv + i + 1);
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
     if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
+    if (arg == "guide") return leafcast::cli::RunGuideCommand(argc - i - 1, argv + i + 1);
+    if (arg == "serve") return leafcast::cli::RunServeCommand(argc - i - 1, argv + i + 1);
     std::cerr << "unknown command: " << arg << "\n";
     PrintUsage(std::cerr);
     return 2;

@@ -7,16 +7,13 @@
 #include <iostream>
 
 #include "cli/console_dialogs.h"
-#include "library/functions_module.h"
-#include "runtime/script_thread/script_manage.h"
-#include "shell/qt_main_thread.h"
+#include "cli/global_options.h"
+#include "runtime/script_thread/do_script.h"
+#include "shell/application.h"
 #include "text/app_path.h"
 
 namespace leafcast::cli {
 namespace {
-
-// Long enough for any script to tear down after its end was reported.
-constexpr auto kFreeTimeout = std::chrono::seconds(30);
 
 void PrintLine(const Text& text) { std::cout << TextToUtf8(text) << '\n' << std::flush; }
 
@@ -42,26 +39,21 @@ int RunScriptCommand(int argc, char** argv) {
   int qt_argc = 1;
   char qt_name[] = "leafcast";
   char* qt_argv[] = {qt_name, nullptr};
-  QCoreApplication app(qt_argc, qt_argv);
-  QtMainThread main_thread;
-  SetMainThread(&main_thread);
+  QCoreApplication qt(qt_argc, qt_argv);
   ConsoleDialogs dialogs;
-  SetScriptDialogs(&dialogs);
-
-  InitScriptEngine();
-  RegisterFunctionsModule();
-  TfsScript global_unit;
-  global_unit.RunModules();
-  SetGlobalUnit(&global_unit);
-
   int exit_code = 0;
   {
-    TScriptManage manage;
-    manage.GlobalScripter = &global_unit;
-    manage.OnTraceLog = [](TDoScript&, const Text& msg) { PrintLine(msg); };
+    ApplicationOptions options;
+    options.service_host = ConfiguredServiceHost(ServiceHostOption());
+    options.dialogs = &dialogs;
+    Application app(std::move(options));
+    app.Start();
+    for (const Text& error : app.StartupErrors()) std::cerr << TextToUtf8(error) << '\n';
+    TScriptManage& manage = app.ScriptManage();
+    app.OnLog = [](TDoScript&, const Text& msg) { PrintLine(msg); };
     Text folder = PathToText(file.parent_path());
     manage.OnIncludePath = [folder](std::vector<Text>& folders) { folders = {folder, AppPath()}; };
-    manage.OnRunOver = [&exit_code](TSScripter& thread, bool) {
+    app.OnScriptOver = [&exit_code](TSScripter& thread, bool) {
       auto result = thread.RunResult();
       bool failed =
           result == ScriptRunResult::kCompileError || result == ScriptRunResult::kRunError;
@@ -80,19 +72,14 @@ int RunScriptCommand(int argc, char** argv) {
     manage.AddScript(thread);
     thread->Start();
     QCoreApplication::exec();
+    // The application waits for the thread to be freed before it goes.
   }
-  // The thread frees itself after its end was reported; the engine must not
-  // be torn down under it.
-  if (!TDoScript::WaitAllFreed(kFreeTimeout)) {
+  if (TDoScript::LiveCount() > 0) {
     // A thread still tearing its script down: the process's static objects
     // must not be destroyed under it.
     std::cout << std::flush;
     std::_Exit(exit_code);
   }
-  SetGlobalUnit(nullptr);
-  SetScriptDialogs(nullptr);
-  main_thread.Close();
-  SetMainThread(nullptr);
   return exit_code;
 }
 

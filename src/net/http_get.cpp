@@ -385,7 +385,9 @@ void THttpGet::Perform(HttpMethod method, TextView url, std::string_view source,
         cookies += ascii.substr(value);
         continue;
       }
-      // "Name:" alone would make curl drop the header; "Name;" sends it empty.
+      // "Name:" alone (blanks after it too) would make curl drop the header;
+      // "Name;" sends it empty.
+      while (!ascii.empty() && ascii.back() == ' ') ascii.pop_back();
       if (!ascii.empty() && ascii.back() == ':') ascii.back() = ';';
       add_header(ascii);
     }

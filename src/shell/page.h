@@ -9,6 +9,7 @@
 // its callbacks are dropped instead of reaching a closed window.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,22 @@ namespace leafcast {
 // An argument of a page function or a result of a page method: none
 // (undefined in the page), text, integer or boolean.
 using PageValue = std::variant<std::monostate, std::u16string, std::int64_t, bool>;
+
+// A call of a page function: the function's name and its arguments in order.
+struct PageCall {
+  std::u16string function;
+  std::vector<PageValue> args;
+};
+
+// What a page method called through the bridge gives back to its page: the
+// result (none leaves it undefined), the page calls the calling page must
+// make before the call returns (a page inside a synchronous call cannot be
+// called into from outside), or an error that the page sees as an exception.
+struct PageMethodResult {
+  PageValue value;
+  std::vector<PageCall> calls;
+  std::optional<std::u16string> error;
+};
 
 class Page {
  public:

@@ -168,7 +168,8 @@ TEST(LangFrontEnd, NamesFollowTheirFirstDeclarationWithoutRegardToCase) {
   Translation b =
       TranslateBasic(T("Sub Show(Msg)\n  lg MSG\nEnd Sub\nDim Total\nTOTAL = 1\nshow total"), host);
   ASSERT_TRUE(b.ok) << TextToUtf8(b.error);
-  EXPECT_NE(b.js.find("lg(Msg);"), std::string::npos) << b.js;
+  // A variant given to the host is written as VB writes numbers.
+  EXPECT_NE(b.js.find("lg($vbnum(Msg));"), std::string::npos) << b.js;
   EXPECT_NE(b.js.find("Show(Total);"), std::string::npos) << b.js;
   // The C dialect is case-sensitive.
   Translation c = TranslateC(T("int Total;\ntotal = 1;"), host);
@@ -192,14 +193,14 @@ TEST(LangFrontEnd, BasicIndexesTheResultOfACall) {
     const char* js;
   };
   const Case cases[] = {
-      {"lg split(\"x,y\", \",\")(1)", "lg(split(\"x,y\", \",\")[1]);"},
+      {"lg split(\"x,y\", \",\")(1)", "lg($vbnum(split(\"x,y\", \",\")[1]));"},
       {"x = Split(\"a\")(0)(2)", "Split(\"a\")[0][2]"},
       {"Function Parts()\n  Parts = Array(1, 2)\nEnd Function\nx = parts()(1)", "Parts()[1]"},
       {"Function Twice(n)\n  Twice = n * 2\nEnd Function\nx = twice(3)", "Twice(3);"},
       {"x = unknown(1)(2)", "unknown(1)[2]"},
-      {"Dim a(2)\nlg a(1)", "lg(a[1]);"},
-      {"Dim a\na = Array(Array(1, 2))\nlg a(0)(1)", "lg(a[0][1]);"},
-      {"Dim o\nlg o.Items(1)(2)", "lg(o.Items(1)[2]);"},
+      {"Dim a(2)\nlg a(1)", "lg($vbnum(a[1]));"},
+      {"Dim a\na = Array(Array(1, 2))\nlg a(0)(1)", "lg($vbnum(a[0][1]));"},
+      {"Dim o\nlg o.Items(1)(2)", "lg($vbnum(o.Items(1)[2]));"},
   };
   TestHost host;
   for (const auto& c : cases) {

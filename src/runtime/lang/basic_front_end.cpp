@@ -92,8 +92,8 @@ class BasicTranslator : public Translator {
             if (IsWord(u"optional", k) || IsSym(u"=", k)) scan.optional = true;
           }
         }
-        Declare(name,
-                Symbol{SymbolKind::kFunc, u"", MakeType(TypeKind::kVariant), sig, std::nullopt});
+        Declare(name, Symbol{SymbolKind::kFunc, u"", MakeType(TypeKind::kVariant), sig,
+                             std::nullopt, nullptr});
       } else if (depth == 0 && (IsWord(u"dim", i) || IsWord(u"public", i) ||
                                 IsWord(u"private", i) || IsWord(u"const", i))) {
         for (int k = i + 1; !AtEnd(k); ++k) {
@@ -101,7 +101,7 @@ class BasicTranslator : public Translator {
               (IsWord(u"dim", k - 1) || IsWord(u"const", k - 1) || IsWord(u"public", k - 1) ||
                IsWord(u"private", k - 1) || IsSym(u",", k - 1)))
             Declare(Peek(k), Symbol{SymbolKind::kVar, u"", MakeType(TypeKind::kVariant), nullptr,
-                                    std::nullopt});
+                                    std::nullopt, nullptr});
         }
       }
     }
@@ -125,6 +125,7 @@ class BasicTranslator : public Translator {
   }
 
   void Statement() {
+    Nesting nesting(*this);
     const Token& t = Peek();
     if (t.kind == TokenKind::kInclude) {
       Next();
@@ -192,6 +193,24 @@ class BasicTranslator : public Translator {
     }
   }
 
+  // The value of `v` as a variable of the declared type holds it: Integer and
+  // Long round half to even, as VB's assignment does.
+  static Text Convert(const TypeRef& to, const Expr& v) {
+    TypeKind k = KindOf(v);
+    switch (to ? to->kind : TypeKind::kUnknown) {
+      case TypeKind::kInt:
+        return k == TypeKind::kInt ? v.js : u"$CInt(" + v.js + u")";
+      case TypeKind::kFloat:
+        return IsNumber(v.type) ? v.js : u"$CDbl(" + v.js + u")";
+      case TypeKind::kString:
+        return k == TypeKind::kString ? v.js : u"$CStr(" + v.js + u")";
+      case TypeKind::kBool:
+        return k == TypeKind::kBool ? v.js : u"$CBool(" + v.js + u")";
+      default:
+        return v.js;
+    }
+  }
+
   Text DimValue(const TypeRef& type, const std::vector<Expr>& bounds, bool is_array) {
     if (!is_array) return DefaultValue(type);
     if (bounds.empty()) return u"[]";
@@ -216,7 +235,7 @@ class BasicTranslator : public Translator {
       for (auto& item : items) {
         TypeRef t2 = item.is_array ? DynArrayOf(type) : type;
         Symbol& s = Declare(item.name, Symbol{is_const ? SymbolKind::kConst : SymbolKind::kVar, u"",
-                                              t2, nullptr, std::nullopt});
+                                              t2, nullptr, std::nullopt, nullptr});
         js += Text(js.empty() ? u"var " : u", ") + s.js + u" = " +
               (item.init.empty() ? DimValue(type, item.bounds, item.is_array) : item.init);
       }
@@ -237,7 +256,7 @@ class BasicTranslator : public Translator {
       if (AcceptWord(u"as")) {
         if (IsWord(u"new")) Fail(Peek(), u"New is not supported");
         TypeRef type = BasicType(LowerAscii(ExpectIdent().text));
-        if (AcceptSym(u"=")) items.back().init = Expression().js;
+        if (AcceptSym(u"=")) items.back().init = Convert(type, Expression());
         flush(type);
       } else if (AcceptSym(u"=")) {
         items.back().init = Expression().js;
@@ -286,6 +305,7 @@ class BasicTranslator : public Translator {
     const Symbol* fn = Lookup(name.text);
     Text head = u"function " + (fn ? fn->js : name.text) + u"(";
     PushScope();
+    Text entry;
     if (AcceptSym(u"(")) {
       int n = 0;
       while (!IsSym(u")")) {
@@ -300,13 +320,18 @@ class BasicTranslator : public Translator {
         Symbol& s = DeclareParam(p, by_ref, type);
         head += Text(n++ ? u", " : u"") + s.js;
         if (AcceptSym(u"=")) head += u" = " + Expression().js;
+        if (!by_ref && !is_array) {
+          Expr self = Make(s.js, TypeKind::kUnknown);
+          Text converted = Convert(type, self);
+          if (converted != self.js) entry += u" " + s.js + u" = " + converted + u";";
+        }
         if (!AcceptSym(u",")) break;
       }
       ExpectSym(u")");
     }
     TypeRef result = MakeType(TypeKind::kVariant);
     if (AcceptWord(u"as")) result = BasicType(LowerAscii(ExpectIdent().text));
-    head += u") {";
+    head += u") {" + entry;
     if (is_function) head += DeclareResult(name, u"$result", result);
     Emit(first.line, head);
     routines_.push_back({Key(name.text), is_function});
@@ -518,7 +543,8 @@ class BasicTranslator : public Translator {
         TypeRef type = BasicType(u"exception");
         Text cls = u"Exception";
         if (AcceptWord(u"as")) cls = ExpectIdent().text;
-        Symbol& s = Declare(name, Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt});
+        Symbol& s =
+            Declare(name, Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt, nullptr});
         if (LowerAscii(cls) != u"exception") head += CatchOnly(e, cls);
         head += u" let " + s.js + u" = " + e + u";";
       }
@@ -546,18 +572,27 @@ class BasicTranslator : public Translator {
     if (IsSym(u"=")) {
       Next();
       if (!target.assignable) Fail(first, u"Left side cannot be assigned to");
-      Emit(first.line, Assign(target, Expression().js) + u";");
+      Emit(first.line, Assign(target, Convert(target.type, Expression())) + u";");
       return;
     }
     for (const auto& [sym, op] : kCompound) {
       if (!IsSym(sym)) continue;
       Next();
-      Emit(first.line, Assign(target, u"(" + target.js + Text(op) + Expression().js + u")") + u";");
+      if (!target.assignable) Fail(first, u"Left side cannot be assigned to");
+      Expr value = Expression();
+      Emit(first.line, Update(target, [&](TextView cur) {
+                         Expr sum = target;
+                         sum.js = Text(cur);
+                         return Convert(target.type, Sum(sum, op == u" + ", value));
+                       }) + u";");
       return;
     }
     if (AcceptSym(u"&=")) {
-      Emit(first.line,
-           Assign(target, u"$cat(" + target.js + u", " + Expression().js + u")") + u";");
+      if (!target.assignable) Fail(first, u"Left side cannot be assigned to");
+      Expr value = Expression();
+      Emit(first.line, Update(target, [&](TextView cur) {
+                         return u"$cat(" + Text(cur) + u", " + value.js + u")";
+                       }) + u";");
       return;
     }
     if (target.is_call) {
@@ -577,9 +612,23 @@ class BasicTranslator : public Translator {
     if (callee.js == name.text || Key(callee.js) == Key(name.text)) {
       if (const Symbol* s = Lookup(name.text); s && s->kind == SymbolKind::kFunc)
         return CallUser(name, *s, std::move(args));
-      if (auto host = HostVarParams(name.text)) return CallHost(name, *host, std::move(args));
+      if (auto host = HostVarParams(name.text)) return HostCall(name, *host, std::move(args));
     }
     return CallPlain(callee.js, args);
+  }
+
+  // A number given to the host is text the way VB writes it (15 significant
+  // digits) when the engine's own form would differ.
+  Expr HostCall(const Token& name, const std::vector<bool>& var_params, std::vector<Expr> args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      bool by_ref = i < var_params.size() && var_params[i];
+      TypeKind k = KindOf(args[i]);
+      if (by_ref || !(k == TypeKind::kFloat || k == TypeKind::kUnknown || k == TypeKind::kVariant))
+        continue;
+      Expr arg = args[i];
+      args[i] = Make(u"$vbnum(" + arg.js + u")", k);
+    }
+    return CallHost(name, var_params, std::move(args));
   }
 
   // --- expressions ----------------------------------------------------------
@@ -621,6 +670,7 @@ class BasicTranslator : public Translator {
   }
 
   Expr NotExpr() {
+    Nesting nesting(*this);
     if (!AcceptWord(u"not")) return Comparison();
     Expr e = NotExpr();
     if (Is(e.type, TypeKind::kBool)) return Make(u"!" + e.js, TypeKind::kBool);
@@ -687,6 +737,7 @@ class BasicTranslator : public Translator {
   }
 
   Expr Negation() {
+    Nesting nesting(*this);
     if (AcceptSym(u"-")) return Negate(Negation());
     if (AcceptSym(u"+")) return Negation();
     Expr left = Primary();
@@ -758,7 +809,7 @@ class BasicTranslator : public Translator {
       e = CallStd(t, *r, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
     } else if (auto host = HostVarParams(t.text)) {
       if (IsSym(u"(") || !statement) {
-        e = CallHost(t, *host, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
+        e = HostCall(t, *host, IsSym(u"(") ? Arguments() : std::vector<Expr>{});
       } else {
         e.js = t.text;
         e.type = MakeType(TypeKind::kUnknown);

@@ -7,29 +7,24 @@ namespace leafcast::lang {
 namespace {
 
 std::optional<TypeKind> CType(TextView name) {
-  static const std::map<Text, TypeKind> types = {{u"int", TypeKind::kInt},
-                                                 {u"long", TypeKind::kInt},
-                                                 {u"short", TypeKind::kInt},
-                                                 {u"byte", TypeKind::kInt},
-                                                 {u"unsigned", TypeKind::kInt},
-                                                 {u"double", TypeKind::kFloat},
-                                                 {u"float", TypeKind::kFloat},
-                                                 {u"bool", TypeKind::kBool},
-                                                 {u"string", TypeKind::kString},
-                                                 {u"char", TypeKind::kChar},
-                                                 {u"variant", TypeKind::kVariant},
-                                                 {u"void", TypeKind::kUnknown},
-                                                 {u"Exception", TypeKind::kException}};
+  static const std::map<Text, TypeKind> types = {
+      {u"int", TypeKind::kInt},      {u"long", TypeKind::kInt},
+      {u"short", TypeKind::kInt},    {u"byte", TypeKind::kInt},
+      {u"double", TypeKind::kFloat}, {u"float", TypeKind::kFloat},
+      {u"bool", TypeKind::kBool},    {u"string", TypeKind::kString},
+      {u"char", TypeKind::kChar},    {u"variant", TypeKind::kVariant},
+      {u"void", TypeKind::kUnknown}, {u"Exception", TypeKind::kException}};
   auto it = types.find(Text(name));
   if (it == types.end()) return std::nullopt;
   return it->second;
 }
 
 const std::set<Text>& Keywords() {
-  static const std::set<Text> words = {
-      u"if",    u"else",     u"while",  u"do",    u"for",   u"switch",  u"case",  u"default",
-      u"break", u"continue", u"return", u"try",   u"catch", u"finally", u"throw", u"true",
-      u"false", u"null",     u"NULL",   u"const", u"new",   u"delete"};
+  static const std::set<Text> words = {u"if",     u"else",   u"while",   u"do",       u"for",
+                                       u"switch", u"case",   u"default", u"break",    u"continue",
+                                       u"return", u"try",    u"catch",   u"finally",  u"throw",
+                                       u"true",   u"false",  u"null",    u"NULL",     u"const",
+                                       u"new",    u"delete", u"goto",    u"unsigned", u"signed"};
   return words;
 }
 
@@ -43,11 +38,20 @@ class CTranslator : public Translator {
   bool IsReserved(TextView word) const override {
     return Keywords().count(Text(word)) || CType(word).has_value();
   }
+  // Words after the first of a type of several: "long long", "short int".
+  int MoreTypeWords(int ahead) const {
+    if (!IsWord(u"long", ahead) && !IsWord(u"short", ahead)) return 0;
+    int n = 0;
+    while (IsWord(u"long", ahead + n + 1) || IsWord(u"int", ahead + n + 1) ||
+           IsWord(u"double", ahead + n + 1))
+      ++n;
+    return n;
+  }
   // "T name" or "T& name" or "T name(" where T is a type word or a class name.
   bool AtDeclaration() const {
     int i = IsWord(u"const") ? 1 : 0;
     if (!IsIdent(i) || Keywords().count(Peek(i).text)) return false;
-    int j = i + 1;
+    int j = i + 1 + MoreTypeWords(i);
     if (IsSym(u"&", j) || IsSym(u"*", j)) ++j;
     return IsName(j) && (IsType(i) || IsName(i));
   }
@@ -55,6 +59,11 @@ class CTranslator : public Translator {
   void Parse() override {
     DeclareAhead();
     while (Peek().kind != TokenKind::kEof) Statement(true);
+    // A program's main function runs after its top-level statements.
+    if (const Symbol* main = Lookup(u"main"); main && main->kind == SymbolKind::kFunc) {
+      if (!main->sig->by_ref.empty()) Fail(Peek(), u"main with parameters is not supported");
+      Emit(LastLine(), main->js + u"();");
+    }
   }
 
   // Functions may be called above their definition.
@@ -64,7 +73,7 @@ class CTranslator : public Translator {
       if (IsSym(u"{", i)) ++depth;
       if (IsSym(u"}", i)) --depth;
       if (depth != 0 || !IsIdent(i) || !(IsType(i) || IsName(i))) continue;
-      int j = i + 1;
+      int j = i + 1 + MoreTypeWords(i);
       if (IsSym(u"&", j) || IsSym(u"*", j)) ++j;
       if (!IsName(j) || !IsSym(u"(", j + 1)) continue;
       auto sig = std::make_shared<FuncSig>();
@@ -80,24 +89,60 @@ class CTranslator : public Translator {
           if (close) break;
           continue;
         }
+        if (!scan.any && IsIdent(k)) {
+          int t = IsWord(u"const", k) ? k + 1 : k;
+          auto param = CType(Peek(t).text);
+          sig->params.push_back(MakeType(param ? *param : TypeKind::kObject));
+        }
         scan.any = true;
         if (IsSym(u"&", k)) scan.by_ref = true;
         if (IsSym(u"=", k)) scan.optional = true;
       }
       if (!IsSym(u"{", k + 1)) continue;
-      Declare(Peek(j), Symbol{SymbolKind::kFunc, u"", sig->result, sig, std::nullopt});
+      Declare(Peek(j), Symbol{SymbolKind::kFunc, u"", sig->result, sig, std::nullopt, nullptr});
     }
   }
 
   TypeRef ParseTypeName() {
     AcceptWord(u"const");
+    Unsupported();
+    int more = MoreTypeWords(0);
     const Token& t = ExpectIdent();
     auto kind = CType(t.text);
+    // "long double" is a double; the other combinations are integers.
+    for (; more > 0; --more)
+      if (LowerAscii(Next().text) == u"double") kind = TypeKind::kFloat;
     return MakeType(kind ? *kind : TypeKind::kObject);
   }
 
-  // After the type: one or more declarators.
-  Text Declarators(const TypeRef& base, bool is_const) {
+  void Unsupported() {
+    if (IsWord(u"unsigned") || IsWord(u"signed"))
+      Fail(Peek(), u"unsigned and signed types are not supported");
+    if (IsWord(u"goto")) Fail(Peek(), u"goto is not supported");
+  }
+
+  // The value of `v` as the declared type `to` holds it: an int drops the
+  // fraction and counts true as 1, a char from a number is that character.
+  static Text Convert(const TypeRef& to, const Expr& v) {
+    TypeKind k = KindOf(v);
+    switch (to ? to->kind : TypeKind::kUnknown) {
+      case TypeKind::kInt:
+        if (k == TypeKind::kInt) return v.js;
+        if (k == TypeKind::kChar) return u"$Ord(" + v.js + u")";
+        return u"$cint(" + v.js + u")";
+      case TypeKind::kFloat:
+        return k == TypeKind::kBool ? u"$cint(" + v.js + u")" : v.js;
+      case TypeKind::kChar:
+        return IsNumber(v.type) ? u"$Chr(" + v.js + u")" : v.js;
+      case TypeKind::kBool:
+        return IsNumber(v.type) ? u"(" + v.js + u" != 0)" : v.js;
+      default:
+        return v.js;
+    }
+  }
+
+  // After the type: one or more declarators; block-local ones are block-scoped.
+  Text Declarators(const TypeRef& base, bool is_const, bool local) {
     Text js;
     do {
       AcceptSym(u"*");
@@ -118,26 +163,35 @@ class CTranslator : public Translator {
       for (auto it = dims.rbegin(); it != dims.rend(); ++it)
         type = *it ? ArrayOf(type, 0, **it - 1) : DynArrayOf(type);
       Text init = DefaultValue(type);
-      if (AcceptSym(u"=")) init = Initializer();
+      if (AcceptSym(u"=")) init = Initializer(type);
       Symbol& s = Declare(name, Symbol{is_const ? SymbolKind::kConst : SymbolKind::kVar, u"", type,
-                                       nullptr, std::nullopt});
-      js += Text(js.empty() ? u"var " : u", ") + s.js + u" = " + init;
+                                       nullptr, std::nullopt, nullptr});
+      js += Text(js.empty() ? (local ? u"let " : u"var ") : u", ") + s.js + u" = " + init;
     } while (AcceptSym(u","));
     return js;
   }
 
-  Text Initializer() {
-    if (AcceptSym(u"{")) {
+  // "{a, b}" fills a fixed array and zero-fills the rest, as C does.
+  Text Initializer(const TypeRef& type) {
+    Nesting nesting(*this);
+    if (IsSym(u"{")) {
+      const Token& open = Next();
+      TypeRef elem = type && type->elem ? type->elem : nullptr;
       Text items;
+      int n = 0;
       while (!IsSym(u"}")) {
-        if (!items.empty()) items += u", ";
-        items += Initializer();
+        if (n++) items += u", ";
+        items += Initializer(elem);
         if (!AcceptSym(u",")) break;
       }
       ExpectSym(u"}");
-      return u"[" + items + u"]";
+      if (!Is(type, TypeKind::kArray)) return u"[" + items + u"]";
+      int size = type->high + 1;
+      if (n > size) Fail(open, u"Too many initializers");
+      for (; n < size; ++n) items += Text(items.empty() ? u"" : u", ") + DefaultValue(elem);
+      return u"$fix([" + items + u"], 0)";
     }
-    return Assignment().js;
+    return Convert(type, Assignment());
   }
 
   void FunctionDefinition(const Token& first) {
@@ -167,17 +221,21 @@ class CTranslator : public Translator {
     Next();
     Emit(first.line, head + u") {");
     ++functions_;
+    result_ = fn ? fn->sig->result : nullptr;
     while (!IsSym(u"}")) {
       if (Peek().kind == TokenKind::kEof) Expected(u"'}'");
       Statement(false);
     }
+    result_ = nullptr;
     --functions_;
     PopScope();
     Emit(Next().line, u"}");
   }
 
   void Statement(bool top) {
+    Nesting nesting(*this);
     const Token t = Peek();
+    Unsupported();
     if (t.kind == TokenKind::kInclude) {
       Next();
       EmitInclude(t.line, t.text);
@@ -205,7 +263,7 @@ class CTranslator : public Translator {
         FunctionDefinition(t);
         return;
       }
-      Text js = Declarators(type, is_const);
+      Text js = Declarators(type, is_const, !top);
       ExpectSym(u";");
       Emit(t.line, js + u";");
       return;
@@ -243,7 +301,7 @@ class CTranslator : public Translator {
         Next();
         if (!functions_) Fail(t, u"return outside a function");
         Text js = u"return";
-        if (!IsSym(u";")) js += u" " + Expression().js;
+        if (!IsSym(u";")) js += u" " + Convert(result_, Expression());
         ExpectSym(u";");
         Emit(t.line, js + u";");
         return;
@@ -257,7 +315,7 @@ class CTranslator : public Translator {
         }
         Expr value = Expression();
         ExpectSym(u";");
-        Emit(t.line, u"throw $exc(" + value.js + u");");
+        Emit(t.line, u"throw $cexc(" + value.js + u", \"" + ThrownType(KindOf(value)) + u"\");");
         return;
       }
       if (w == u"case" || w == u"default") Fail(t, u"case outside switch");
@@ -300,7 +358,7 @@ class CTranslator : public Translator {
     if (AtDeclaration()) {
       bool is_const = AcceptWord(u"const");
       TypeRef type = ParseTypeName();
-      init = Declarators(type, is_const);
+      init = Declarators(type, is_const, true);
     } else if (!IsSym(u";")) {
       init = Expression().js;
     }
@@ -348,33 +406,36 @@ class CTranslator : public Translator {
     bool any = false;
     if (IsWord(u"catch")) {
       any = true;
-      const Token& c = Next();
       Text e = Temp(u"e");
-      Text head = CatchHead(e);
-      PushScope();
-      if (AcceptSym(u"(")) {
-        if (IsSym(u".") && IsSym(u".", 1) && IsSym(u".", 2)) {
-          Next();
-          Next();
-          Next();
-        } else {
-          Text cls = u"Exception";
-          if (IsIdent() && IsIdent(1)) cls = Next().text;
-          const Token& name = ExpectName();
-          TypeRef type = MakeType(TypeKind::kException);
-          Symbol& s = Declare(name, Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt});
-          if (cls != u"Exception") head += CatchOnly(e, cls);
-          head += u" let " + s.js + u" = " + e + u";";
+      bool first = true, caught_all = false;
+      while (IsWord(u"catch")) {
+        const Token& c = Next();
+        if (caught_all) Fail(c, u"A handler after catch-all is never reached");
+        PushScope();
+        Text cond, bind;
+        if (AcceptSym(u"(")) {
+          if (IsSym(u".") && IsSym(u".", 1) && IsSym(u".", 2)) {
+            Next();
+            Next();
+            Next();
+          } else {
+            CatchClause(e, cond, bind);
+          }
+          ExpectSym(u")");
         }
-        ExpectSym(u")");
+        if (!IsSym(u"{")) Expected(u"'{'");
+        Text head = first ? CatchHead(e) + u" " : Text(u"else ");
+        head += cond.empty() ? Text(u"{") : u"if (" + cond + u") {";
+        Emit(c.line, head + bind);
+        first = false;
+        caught_all = cond.empty();
+        handlers_.push_back(e);
+        Statement(false);
+        handlers_.pop_back();
+        PopScope();
+        Emit(LastLine(), u"}");
       }
-      if (!IsSym(u"{")) Expected(u"'{'");
-      Emit(c.line, head);
-      handlers_.push_back(e);
-      Statement(false);
-      handlers_.pop_back();
-      PopScope();
-      Emit(LastLine(), u"}");
+      Emit(LastLine(), caught_all ? Text(u"}") : u"else throw " + e + u"; }");
     }
     if (IsWord(u"finally")) {
       any = true;
@@ -383,6 +444,31 @@ class CTranslator : public Translator {
       Statement(false);
     }
     if (!any) Expected(u"'catch'");
+  }
+
+  // "T name" of a catch clause: the condition that the exception held in `e`
+  // is of that type (empty for any) and the binding of the name.
+  void CatchClause(const Text& e, Text& cond, Text& bind) {
+    Text cls = u"Exception";
+    AcceptWord(u"const");
+    Unsupported();
+    if (IsIdent() && (IsIdent(1) || IsSym(u"&", 1))) cls = Next().text;
+    AcceptSym(u"&");
+    const Token& name = ExpectName();
+    auto kind = CType(cls);
+    Text thrown = kind ? ThrownType(*kind) : Text();
+    if (kind && thrown.empty() && *kind != TypeKind::kException)
+      Fail(name, u"Cannot catch a " + cls);
+    TypeRef type = MakeType(thrown.empty() ? TypeKind::kException : *kind);
+    Symbol& s = Declare(name, Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt, nullptr});
+    if (!thrown.empty()) {
+      // A thrown value of a C type is caught by that type only.
+      cond = e + u".$ctype === \"" + thrown + u"\"";
+      bind = u" let " + s.js + u" = " + e + u".$value;";
+      return;
+    }
+    if (cls != u"Exception") cond = u"$isexc(" + e + u", " + Quote(cls) + u")";
+    bind = u" let " + s.js + u" = " + e + u";";
   }
 
   // --- expressions ----------------------------------------------------------
@@ -398,6 +484,24 @@ class CTranslator : public Translator {
     return e;
   }
 
+  // The C type name a thrown value of this kind is caught by.
+  static Text ThrownType(TypeKind kind) {
+    switch (kind) {
+      case TypeKind::kInt:
+        return u"int";
+      case TypeKind::kFloat:
+        return u"double";
+      case TypeKind::kString:
+        return u"string";
+      case TypeKind::kChar:
+        return u"char";
+      case TypeKind::kBool:
+        return u"bool";
+      default:
+        return u"";
+    }
+  }
+
   Expr Assignment() {
     const Token& at = Peek();
     Expr left = Conditional();
@@ -408,20 +512,38 @@ class CTranslator : public Translator {
       Next();
       if (!left.assignable) Fail(at, u"Left side cannot be assigned to");
       Expr right = Assignment();
-      Text value = right.js;
       if (op != u"=") {
         Text bin(op.substr(0, op.size() - 1));
-        Expr l = left, r = right;
-        value = Binary(bin, l, r).js;
-      } else if (Is(left.type, TypeKind::kArray)) {
-        value = u"$copy(" + value + u")";
+        return Make(u"(" +
+                        Update(left,
+                               [&](TextView cur) {
+                                 Expr l = left;
+                                 l.js = Text(cur);
+                                 return Convert(left.type, Binary(bin, l, right));
+                               }) +
+                        u")",
+                    KindOf(left));
       }
+      Text value = Convert(left.type, right);
+      if (Is(left.type, TypeKind::kArray)) value = u"$copy(" + value + u")";
       return Make(u"(" + Assign(left, value) + u")", KindOf(left));
     }
     return left;
   }
 
-  Expr Binary(TextView op, const Expr& a, const Expr& b) {
+  // A char in arithmetic or compared with a number is its code.
+  static Expr CharCode(const Expr& e) {
+    Expr out = Make(u"$Ord(" + e.js + u")", TypeKind::kInt);
+    return out;
+  }
+
+  Expr Binary(TextView op, const Expr& in_a, const Expr& in_b) {
+    Expr a = in_a, b = in_b;
+    bool char_a = Is(a.type, TypeKind::kChar), char_b = Is(b.type, TypeKind::kChar);
+    if ((char_a && (IsNumber(b.type) || (char_b && op != u"+"))) || (char_b && IsNumber(a.type))) {
+      if (char_a) a = CharCode(a);
+      if (char_b) b = CharCode(b);
+    }
     if (op == u"/" && Is(a.type, TypeKind::kInt) && Is(b.type, TypeKind::kInt))
       return Make(u"$div(" + a.js + u", " + b.js + u")", TypeKind::kInt);
     if (op == u"%") return Make(u"$mod(" + a.js + u", " + b.js + u")", Arith(a, b));
@@ -444,7 +566,8 @@ class CTranslator : public Translator {
     Expr a = Assignment();
     ExpectSym(u":");
     Expr b = Conditional();
-    return Make(u"(" + cond.js + u" ? " + a.js + u" : " + b.js + u")", TypeKind::kUnknown);
+    TypeKind kind = KindOf(a) == KindOf(b) ? KindOf(a) : Arith(a, b);
+    return Make(u"(" + cond.js + u" ? " + a.js + u" : " + b.js + u")", kind);
   }
 
   // Binary operators by precedence level, loosest first.
@@ -470,9 +593,13 @@ class CTranslator : public Translator {
       Next();
       Expr right = Binary(level + 1);
       if (level <= 1) {
-        left = Make(u"(" + left.js + u" " + Text(op) + u" " + right.js + u")", TypeKind::kBool);
+        // A truth value, not one of the operands.
+        left = Make(u"(!!" + left.js + u" " + Text(op) + u" !!" + right.js + u")", TypeKind::kBool);
       } else if (level == 5 || level == 6) {
-        left = Make(u"(" + left.js + u" " + Text(op) + u" " + right.js + u")", TypeKind::kBool);
+        Expr l = left, r = right;
+        if (Is(l.type, TypeKind::kChar) && IsNumber(r.type)) l = CharCode(l);
+        if (Is(r.type, TypeKind::kChar) && IsNumber(l.type)) r = CharCode(r);
+        left = Make(u"(" + l.js + u" " + Text(op) + u" " + r.js + u")", TypeKind::kBool);
       } else {
         left = Binary(op, left, right);
       }
@@ -480,6 +607,7 @@ class CTranslator : public Translator {
   }
 
   Expr Unary() {
+    Nesting nesting(*this);
     const Token& t = Peek();
     if (AcceptSym(u"!")) return Make(u"!" + Unary().js, TypeKind::kBool);
     if (AcceptSym(u"~")) return Make(u"~" + Unary().js, TypeKind::kInt);
@@ -493,9 +621,9 @@ class CTranslator : public Translator {
         return Make(u"(" + Assign(e, e.js + (inc ? u" + 1" : u" - 1")) + u")", TypeKind::kUnknown);
       return Make(Text(inc ? u"++" : u"--") + e.js, KindOf(e));
     }
-    if (IsSym(u"(") && IsType(1) && IsSym(u")", 2)) {
+    if (IsSym(u"(") && IsType(1) && IsSym(u")", 2 + MoreTypeWords(1))) {
       Next();
-      TypeKind kind = *CType(Next().text);
+      TypeKind kind = ParseTypeName()->kind;
       Next();
       return Cast(kind, Unary());
     }
@@ -575,7 +703,11 @@ class CTranslator : public Translator {
     if (const Symbol* sym = Lookup(t.text)) {
       if (sym->kind == SymbolKind::kFunc) {
         if (!IsSym(u"(")) return Make(sym->js, TypeKind::kObject);
-        return CallUser(t, *sym, Arguments());
+        std::vector<Expr> args = Arguments();
+        const FuncSig& sig = *sym->sig;
+        for (size_t i = 0; i < args.size() && i < sig.params.size() && i < sig.by_ref.size(); ++i)
+          if (!sig.by_ref[i]) args[i].js = Convert(sig.params[i], args[i]);
+        return CallUser(t, *sym, std::move(args));
       }
       return NameExpr(*sym);
     }
@@ -596,6 +728,7 @@ class CTranslator : public Translator {
   }
 
   int functions_ = 0;
+  TypeRef result_;  // of the function being translated
 };
 
 }  // namespace

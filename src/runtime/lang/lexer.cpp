@@ -398,12 +398,19 @@ class Lexer {
     Push(TokenKind::kString, std::move(value), line, col);
   }
 
-  // "#include NAME" in Basic and C; other "#" lines are ignored.
+  // "#include NAME" in Basic and C; any other directive would change what
+  // the script means (#define, #if 0), so it is an error.
   void HashLine(int line, int col) {
     size_t start = pos_;
     SkipToLineEnd();
     Text text = Trimmed(s_.substr(start + 1, pos_ - start - 1));
-    if (LowerAscii(text).rfind(u"include", 0) != 0) return;
+    if (LowerAscii(text).rfind(u"include", 0) != 0) {
+      size_t end = 0;
+      while (end < text.size() &&
+             ((text[end] >= u'a' && text[end] <= u'z') || (text[end] >= u'A' && text[end] <= u'Z')))
+        ++end;
+      throw SyntaxError(u"#" + text.substr(0, end) + u" is not supported", line, col);
+    }
     Text name = Trimmed(TextView(text).substr(7));
     if (name.size() >= 2 && ((name.front() == u'"' && name.back() == u'"') ||
                              (name.front() == u'<' && name.back() == u'>')))

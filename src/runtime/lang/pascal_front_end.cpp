@@ -114,6 +114,79 @@ TypeRef PascalExceptionType() {
   return t;
 }
 
+bool IsUnsupportedRoutine(TextView name) {
+  static const std::set<Text> names = {u"ansicomparestr",
+                                       u"ansicomparetext",
+                                       u"ansilowercase",
+                                       u"ansipos",
+                                       u"ansiuppercase",
+                                       u"arctan",
+                                       u"assert",
+                                       u"assigned",
+                                       u"ceil",
+                                       u"comparestr",
+                                       u"comparetext",
+                                       u"concat",
+                                       u"cos",
+                                       u"date",
+                                       u"datetostr",
+                                       u"dispose",
+                                       u"dupestring",
+                                       u"exp",
+                                       u"extractfilename",
+                                       u"extractfilepath",
+                                       u"fillchar",
+                                       u"floattostrf",
+                                       u"floor",
+                                       u"formatdatetime",
+                                       u"formatfloat",
+                                       u"freemem",
+                                       u"getmem",
+                                       u"halt",
+                                       u"hi",
+                                       u"int",
+                                       u"inttohex",
+                                       u"leftstr",
+                                       u"ln",
+                                       u"lo",
+                                       u"midstr",
+                                       u"move",
+                                       u"new",
+                                       u"now",
+                                       u"pi",
+                                       u"posex",
+                                       u"power",
+                                       u"random",
+                                       u"randomize",
+                                       u"read",
+                                       u"readln",
+                                       u"reversestring",
+                                       u"rightstr",
+                                       u"sametext",
+                                       u"setstring",
+                                       u"sin",
+                                       u"sizeof",
+                                       u"sqr",
+                                       u"sqrt",
+                                       u"str",
+                                       u"strtobool",
+                                       u"strtodate",
+                                       u"strtofloatdef",
+                                       u"strtoint64",
+                                       u"stringreplace",
+                                       u"swap",
+                                       u"tan",
+                                       u"time",
+                                       u"timetostr",
+                                       u"trystrtofloat",
+                                       u"trystrtoint",
+                                       u"upcase",
+                                       u"val",
+                                       u"write",
+                                       u"writeln"};
+  return names.count(LowerAscii(name)) > 0;
+}
+
 bool PascalTranslator::IsReserved(TextView word) const {
   return Reserved().count(LowerAscii(word)) > 0;
 }
@@ -183,6 +256,13 @@ void PascalTranslator::Uses() {
   ExpectSym(u";");
 }
 
+// A local that shares its name with an outer variable gets a name of its own:
+// a routine nested above the local's declaration still means the outer one.
+Symbol& PascalTranslator::DeclareLocal(const Token& name, Symbol symbol) {
+  if (!routines_.empty() && Lookup(name.text)) symbol.js = JsName(name.text) + Temp(u"");
+  return Declare(name, std::move(symbol));
+}
+
 void PascalTranslator::VarDeclaration() {
   std::vector<Token> names{ExpectName()};
   while (AcceptSym(u",")) names.push_back(ExpectName());
@@ -193,18 +273,20 @@ void PascalTranslator::VarDeclaration() {
   ExpectSym(u";");
   Text js = u"var ";
   for (size_t i = 0; i < names.size(); ++i) {
-    Symbol& s = Declare(names[i], Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt});
+    Symbol& s =
+        DeclareLocal(names[i], Symbol{SymbolKind::kVar, u"", type, nullptr, std::nullopt, nullptr});
     if (i) js += u", ";
     js += s.js + u" = " + (init ? *init : DefaultValue(type));
   }
   Emit(names[0].line, js + u";");
 }
 
-// A constant's value; "(a, b, c)" for a fixed array.
+// A constant's value; "(a, b, c)" for a fixed array, "(x: 1; y: 2)" for a record.
 Text PascalTranslator::Initializer(const TypeRef& type) {
+  Nesting nesting(*this);
   if (type && (type->kind == TypeKind::kArray || type->kind == TypeKind::kDynArray) &&
       IsSym(u"(")) {
-    Next();
+    const Token& open = Next();
     Text items;
     if (type->kind == TypeKind::kArray)
       for (int i = 0; i < type->low; ++i) items += u"undefined, ";
@@ -214,10 +296,32 @@ Text PascalTranslator::Initializer(const TypeRef& type) {
       items += Initializer(type->elem);
     } while (AcceptSym(u","));
     ExpectSym(u")");
-    Text js = u"[" + items + u"]";
-    if (type->kind == TypeKind::kArray && type->low)
-      js = u"$copy(Object.defineProperty(" + js + u", \"$low\", {value: " + Num(type->low) + u"}))";
-    return js;
+    if (type->kind == TypeKind::kDynArray) return u"[" + items + u"]";
+    if (n != type->high - type->low + 1) Fail(open, u"Number of elements differs from declaration");
+    return u"$fix([" + items + u"], " + Num(type->low) + u")";
+  }
+  if (type && type->kind == TypeKind::kRecord && IsSym(u"(")) {
+    Next();
+    std::map<Text, Text> values;
+    while (IsName()) {
+      const Token& field = Next();
+      const Field* f = nullptr;
+      for (const auto& candidate : type->fields)
+        if (LowerAscii(candidate.name) == LowerAscii(field.text)) f = &candidate;
+      if (!f) Fail(field, u"Unknown record field identifier \"" + field.text + u"\"");
+      ExpectSym(u":");
+      values[f->name] = Initializer(f->type);
+      if (!AcceptSym(u";")) break;
+    }
+    ExpectSym(u")");
+    Text js = u"{";
+    for (size_t i = 0; i < type->fields.size(); ++i) {
+      const Field& f = type->fields[i];
+      auto it = values.find(f.name);
+      js += Text(i ? u", " : u"") + f.name + u": " +
+            (it != values.end() ? it->second : DefaultValue(f.type));
+    }
+    return js + u"}";
   }
   return Expression().js;
 }
@@ -235,8 +339,19 @@ void PascalTranslator::ConstDeclaration() {
     value = Expression();
   }
   ExpectSym(u";");
-  Symbol& s = Declare(name, Symbol{type ? SymbolKind::kVar : SymbolKind::kConst, u"", value.type,
-                                   nullptr, value.value});
+  if (type && !routines_.empty()) {
+    // A typed constant keeps its value from call to call: it lives outside
+    // the routine, initialised once.
+    Text global = u"$tc";
+    for (const auto& r : routines_) global += u"_" + r.key;
+    global += u"_" + LowerAscii(name.text);
+    Declare(name, Symbol{SymbolKind::kVar, global, type, nullptr, std::nullopt, nullptr});
+    Emit(name.line, u"if (!(\"" + global + u"\" in globalThis)) globalThis." + global + u" = " +
+                        value.js + u";");
+    return;
+  }
+  Symbol& s = DeclareLocal(name, Symbol{type ? SymbolKind::kVar : SymbolKind::kConst, u"",
+                                        value.type, nullptr, value.value, nullptr});
   Emit(name.line, u"var " + s.js + u" = " + value.js + u";");
 }
 
@@ -246,7 +361,7 @@ void PascalTranslator::TypeDeclaration() {
   if (IsWord(u"class")) Fail(Peek(), u"Class declarations are not supported");
   TypeRef type = ParseType();
   ExpectSym(u";");
-  Declare(name, Symbol{SymbolKind::kType, u"", type, nullptr, std::nullopt});
+  Declare(name, Symbol{SymbolKind::kType, u"", type, nullptr, std::nullopt, nullptr});
 }
 
 int PascalTranslator::ConstBound() {
@@ -257,11 +372,28 @@ int PascalTranslator::ConstBound() {
 }
 
 TypeRef PascalTranslator::ParseType() {
+  Nesting nesting(*this);
   const Token& at = Peek();
   if (AcceptWord(u"array")) {
     if (AcceptSym(u"[")) {
       std::vector<std::pair<int, int>> dims;
       do {
+        if (IsName() && !IsSym(u"..", 1)) {
+          // An ordinal type as the index: array[TColor], array[Boolean].
+          const Token& index = Next();
+          const Symbol* s = Lookup(index.text);
+          Text lower = LowerAscii(index.text);
+          if (s && s->kind == SymbolKind::kType && s->type->ordinal_bounds)
+            dims.emplace_back(s->type->low, s->type->high);
+          else if (!s && lower == u"boolean")
+            dims.emplace_back(0, 1);
+          else if (!s && (lower == u"byte" || lower == u"char"))
+            Fail(index, u"Arrays indexed by " + index.text + u" are not supported");
+          else
+            Fail(index, u"Ordinal type expected");
+          if (dims.back().first < 0) Fail(index, u"Invalid array bounds");
+          continue;
+        }
         int low = ConstBound();
         ExpectSym(u"..");
         int high = ConstBound();
@@ -295,8 +427,10 @@ TypeRef PascalTranslator::ParseType() {
   }
   if (AcceptWord(u"set")) {
     ExpectWord(u"of");
-    ParseType();
-    return MakeType(TypeKind::kSet);
+    auto t = std::make_shared<Type>();
+    t->kind = TypeKind::kSet;
+    t->elem = ParseType();
+    return t;
   }
   if (AcceptSym(u"^")) {
     ParseType();
@@ -309,13 +443,18 @@ TypeRef PascalTranslator::ParseType() {
     do {
       const Token& item = ExpectName();
       Symbol& s = Declare(item, Symbol{SymbolKind::kConst, u"", MakeType(TypeKind::kInt), nullptr,
-                                       static_cast<double>(n)});
+                                       static_cast<double>(n), nullptr});
       if (n) js += u", ";
       js += s.js + u" = " + Num(n++);
     } while (AcceptSym(u","));
     ExpectSym(u")");
     Emit(open.line, js + u";");
-    return MakeType(TypeKind::kInt);
+    auto t = std::make_shared<Type>();
+    t->kind = TypeKind::kInt;
+    t->low = 0;
+    t->high = n - 1;
+    t->ordinal_bounds = true;
+    return t;
   }
   if (IsWord(u"procedure") || IsWord(u"function")) {
     bool is_function = IsWord(u"function");
@@ -358,13 +497,30 @@ TypeRef PascalTranslator::ParseType() {
     return MakeType(TypeKind::kChar);
   }
   if (Peek().kind == TokenKind::kNumber || IsSym(u"-") || IsName()) {
-    ConstBound();
+    auto t = std::make_shared<Type>();
+    t->kind = TypeKind::kInt;
+    t->low = ConstBound();
     ExpectSym(u"..");
-    ConstBound();
-    return MakeType(TypeKind::kInt);
+    t->high = ConstBound();
+    t->ordinal_bounds = true;
+    return t;
   }
   Expected(u"Type");
 }
+
+namespace {
+
+bool SameParams(const FuncSig& a, const FuncSig& b) {
+  if (a.params.size() != b.params.size() || a.by_ref != b.by_ref) return false;
+  for (size_t i = 0; i < a.params.size(); ++i) {
+    TypeKind x = a.params[i] ? a.params[i]->kind : TypeKind::kUnknown;
+    TypeKind y = b.params[i] ? b.params[i]->kind : TypeKind::kUnknown;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void PascalTranslator::RoutineDeclaration() {
   const Token& kw = Next();
@@ -375,14 +531,23 @@ void PascalTranslator::RoutineDeclaration() {
   if (AcceptSym(u"(")) {
     while (!IsSym(u")")) {
       bool by_ref = IsWord(u"var") || IsWord(u"out");
-      if (by_ref || IsWord(u"const")) Next();
+      bool by_value = !by_ref && !IsWord(u"const");
+      if (!by_value || by_ref) Next();
       std::vector<Token> names{ExpectName()};
       while (AcceptSym(u",")) names.push_back(ExpectName());
       TypeRef type = MakeType(TypeKind::kVariant);
-      if (AcceptSym(u":")) type = ParseType();
+      if (AcceptSym(u":")) {
+        bool open = IsWord(u"array") && IsWord(u"of", 1);
+        type = ParseType();
+        if (open) {
+          auto t = std::make_shared<Type>(*type);
+          t->open = true;
+          type = t;
+        }
+      }
       Text def;
       if (AcceptSym(u"=")) def = Expression().js;
-      for (const auto& n : names) params.push_back({n, by_ref, type, def});
+      for (const auto& n : names) params.push_back({n, by_ref, by_value, type, def});
       if (!AcceptSym(u";")) break;
     }
     ExpectSym(u")");
@@ -403,26 +568,55 @@ void PascalTranslator::RoutineDeclaration() {
   sig->is_function = is_function;
   sig->result = result;
   for (const auto& p : params) {
-    sig->by_ref.push_back(p.by_ref);
+    // An open array passed by reference is the caller's array itself.
+    bool open = p.type && p.type->open;
+    sig->by_ref.push_back(p.by_ref && !open);
+    sig->params.push_back(p.type);
     if (p.default_js.empty()) sig->required = sig->by_ref.size();
   }
-  Symbol& fn = Declare(name, Symbol{SymbolKind::kFunc, u"", result, sig, std::nullopt});
+  // A routine whose name is already declared here is the body of a forward
+  // declaration when its parameters match, else an overload.
+  Text js;
+  Symbol* existing = FindInScope(name.text);
+  if (existing && existing->kind == SymbolKind::kFunc) {
+    Symbol* same = SameParams(*existing->sig, *sig) ? existing : nullptr;
+    if (!same && existing->overloads)
+      for (auto& o : *existing->overloads)
+        if (SameParams(*o.sig, *sig)) same = &o;
+    if (same) {
+      *same->sig = *sig;
+      js = same->js;
+    } else {
+      if (!existing->overloads) existing->overloads = std::make_shared<std::vector<Symbol>>();
+      js = JsName(name.text) + Temp(u"o");
+      existing->overloads->push_back(
+          Symbol{SymbolKind::kFunc, js, result, sig, std::nullopt, nullptr});
+    }
+  } else {
+    js = Declare(name, Symbol{SymbolKind::kFunc, u"", result, sig, std::nullopt, nullptr}).js;
+  }
   if (forward) return;
 
-  Text head = u"function " + fn.js + u"(";
+  Text head = u"function " + js + u"(";
   Text entry;
   PushScope();
   for (size_t i = 0; i < params.size(); ++i) {
     const Param& p = params[i];
-    Symbol& s = DeclareParam(p.name, p.by_ref, p.type);
+    bool open = p.type && p.type->open;
+    Symbol& s = DeclareParam(p.name, p.by_ref && !open, p.type);
     if (i) head += u", ";
     head += s.js;
     if (!p.default_js.empty()) head += u" = " + p.default_js;
-    if (!p.by_ref && (Is(p.type, TypeKind::kRecord) || Is(p.type, TypeKind::kArray)))
+    if (open)
+      entry += u" " + s.js +
+               (p.by_ref ? u" = $openref(" + s.js + u");"
+                         : u" = $open(" + s.js + (p.by_value ? u", true);" : u");"));
+    else if (!p.by_ref && (Is(p.type, TypeKind::kRecord) || Is(p.type, TypeKind::kArray)))
       entry += u" " + s.js + u" = $copy(" + s.js + u");";
   }
   head += u") {" + entry;
-  if (is_function) head += DeclareResult(name, u"Result", result);
+  // Exit leaves the labelled body, so that a finally block still changes Result.
+  if (is_function) head += DeclareResult(name, u"Result", result) + u" $exit: {";
   Emit(kw.line, head);
   routines_.push_back({Key(name.text), is_function});
   Declarations();
@@ -430,7 +624,7 @@ void PascalTranslator::RoutineDeclaration() {
   StatementList({u"end"});
   const Token& end = ExpectWord(u"end");
   ExpectSym(u";");
-  Emit(end.line, is_function ? u"return Result; }" : u"}");
+  Emit(end.line, is_function ? u"} return Result; }" : u"}");
   routines_.pop_back();
   PopScope();
 }

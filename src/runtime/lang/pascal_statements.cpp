@@ -22,6 +22,7 @@ void PascalTranslator::Body() {
 }
 
 void PascalTranslator::Statement() {
+  Nesting nesting(*this);
   const Token& t = Peek();
   if (t.kind == TokenKind::kInclude) {
     Next();
@@ -93,8 +94,10 @@ void PascalTranslator::SimpleStatement() {
     Next();
     if (!target.assignable) Fail(first, u"Left side cannot be assigned to");
     Expr value = Expression();
-    Text sum = u"(" + target.js + u" " + Text(op.substr(0, 1)) + u" " + value.js + u")";
-    Emit(first.line, Assign(target, sum) + u";");
+    Emit(first.line, Update(target, [&](TextView cur) {
+                       return u"(" + Text(cur) + u" " + Text(op.substr(0, 1)) + u" " + value.js +
+                              u")";
+                     }) + u";");
     return;
   }
   if (!target.is_call) {
@@ -202,7 +205,8 @@ void PascalTranslator::WithStatement() {
       for (const auto& f : target.type->fields) {
         Token name = t;
         name.text = f.name;
-        Declare(name, Symbol{SymbolKind::kVar, tmp + u"." + f.name, f.type, nullptr, std::nullopt});
+        Declare(name, Symbol{SymbolKind::kVar, tmp + u"." + f.name, f.type, nullptr, std::nullopt,
+                             nullptr});
       }
     } else {
       head += u" with (" + tmp + u") {";
@@ -246,8 +250,8 @@ void PascalTranslator::TryStatement() {
       first = false;
       PushScope();
       if (name) {
-        Symbol& s = Declare(
-            *name, Symbol{SymbolKind::kVar, u"", PascalExceptionType(), nullptr, std::nullopt});
+        Symbol& s = Declare(*name, Symbol{SymbolKind::kVar, u"", PascalExceptionType(), nullptr,
+                                          std::nullopt, nullptr});
         open += u" let " + s.js + u" = " + e + u";";
       }
       Emit(on.line, open);
@@ -305,9 +309,9 @@ void PascalTranslator::ExitStatement() {
   bool in_function = InFunction();
   if (value) {
     if (!in_function) Fail(t, u"Too many actual parameters");
-    Emit(t.line, u"return (Result = " + value->js + u");");
+    Emit(t.line, u"{ Result = " + value->js + u"; break $exit; }");
   } else {
-    Emit(t.line, in_function ? u"return Result;" : u"return;");
+    Emit(t.line, in_function ? u"break $exit;" : u"return;");
   }
 }
 

@@ -14,6 +14,9 @@ namespace leafcast::lang {
 std::optional<TypeKind> PascalBuiltinType(TextView lower);
 // The type of a caught exception: Message and ClassName.
 TypeRef PascalExceptionType();
+// A routine of the Free Pascal library that scripts cannot use: calling it is
+// a compile error rather than a failure at run time.
+bool IsUnsupportedRoutine(TextView name);
 
 class PascalTranslator : public Translator {
  public:
@@ -28,12 +31,14 @@ class PascalTranslator : public Translator {
   struct Param {
     Token name;
     bool by_ref;
+    bool by_value;  // neither var, out nor const
     TypeRef type;
     Text default_js;
   };
   void Declarations();
   void Uses();
   void VarDeclaration();
+  Symbol& DeclareLocal(const Token& name, Symbol symbol);
   Text Initializer(const TypeRef& type);
   void ConstDeclaration();
   void TypeDeclaration();
@@ -59,6 +64,9 @@ class PascalTranslator : public Translator {
   Expr Argument() override { return Expression(); }
   Expr Expression();
   static Expr Logic(const Expr& a, const Expr& b, bool is_and);
+  Expr SetComparison(std::u16string_view op, const Expr& a, const Expr& b) const;
+  // The routine of an overloaded name that the arguments select.
+  const Symbol& Resolve(const Token& at, const Symbol& fn, const std::vector<Expr>& args) const;
   Expr SimpleExpression();
   Expr Term();
   Expr Factor();

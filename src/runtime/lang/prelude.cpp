@@ -29,12 +29,14 @@ function round(v) {
   const f = M.floor(v), d = v - f;
   return d > 0.5 ? f + 1 : d < 0.5 ? f : (f % 2 === 0 ? f : f + 1);
 }
+// Records and fixed arrays are values; a dynamic array is shared.
+function fix(a, low) {
+  O.defineProperty(a, '$fixed', {value: true});
+  if (low) O.defineProperty(a, '$low', {value: low});
+  return a;
+}
 function copy(v) {
-  if (A.isArray(v)) {
-    const c = v.map(copy);
-    if (v.$low) O.defineProperty(c, '$low', {value: v.$low});
-    return c;
-  }
+  if (A.isArray(v)) return v.$fixed ? fix(v.map(copy), v.$low) : v;
   if (v !== null && typeof v === 'object' && O.getPrototypeOf(v) === O.prototype) {
     const c = {};
     for (const k of O.keys(v)) c[k] = copy(v[k]);
@@ -44,10 +46,21 @@ function copy(v) {
 }
 function arr(low, high, f) {
   const a = [];
-  for (let i = 0; i <= high; i++) a.push(f());
-  if (low) O.defineProperty(a, '$low', {value: low});
-  return a;
+  for (let i = 0; i <= high; i++) a.push(i < low ? undefined : f());
+  return fix(a, low);
 }
+// Pascal sets: sorted distinct ordinal values (numbers or characters).
+const maxSet = 65536;
+function mkset(vals) {
+  vals.sort((x, y) => (x < y ? -1 : x > y ? 1 : 0));
+  const out = [];
+  for (const v of vals) if (!out.length || out[out.length - 1] !== v) out.push(v);
+  return {$s: out};
+}
+function members(s) { return s && s.$s ? s.$s : []; }
+function big(v) { return BigInt(M.trunc(N(v))); }
+function small(v) { return (v | 0) === v; }
+function bits(a, b, op) { return N(BigInt.asIntN(64, op(big(a), big(b)))); }
 function strToInt(s) {
   const t = str(s);
   const m = /^\s*([+-]?)(?:(\d+)|\$([0-9a-f]+)|0x([0-9a-f]+))$/i.exec(t);
@@ -55,6 +68,19 @@ function strToInt(s) {
   const v = m[2] !== undefined ? parseInt(m[2], 10) : parseInt(m[3] || m[4], 16);
   return m[1] === '-' ? -v : v;
 }
+// A number as VB writes it: 15 significant digits, exponent form outside
+// 1E-4 .. 1E15.
+function vbnum(v) {
+  if (typeof v !== 'number' || !isFinite(v) || v === 0) return str(v);
+  const p = N(v.toPrecision(15)), a = M.abs(p);
+  if (a >= 1e15 || a < 1e-4) {
+    const parts = p.toExponential().split('e');
+    const ex = parts[1].replace(/^[+-]/, '');
+    return parts[0].toUpperCase() + 'E' + (parts[1][0] === '-' ? '-' : '+') + (ex.length < 2 ? '0' : '') + ex;
+  }
+  return S(p);
+}
+function vbstr(v) { return typeof v === 'number' ? vbnum(v) : bstr(v); }
 function trimBy(re) { return (s) => str(s).replace(re, ''); }
 
 def('$raise', mkexc);
@@ -66,6 +92,15 @@ def('$exc', function (e) {
   }
   return mkexc('Exception', e);
 });
+// A C throw of a plain value keeps the value and the type it is caught by.
+def('$cexc', function (v, type) {
+  if (v !== null && typeof v === 'object') return g.$exc(v);
+  const e = mkexc('Exception', v);
+  e.$value = v;
+  e.$ctype = type || (typeof v === 'number' ? (N.isInteger(v) ? 'int' : 'double') : typeof v === 'string' ? 'string' : typeof v === 'boolean' ? 'bool' : '');
+  return e;
+});
+def('$cint', function (v) { return typeof v === 'boolean' ? (v ? 1 : 0) : typeof v === 'number' ? M.trunc(v) : v; });
 def('$isexc', function (e, cls) {
   cls = cls.toLowerCase();
   if (cls === 'exception') return true;
@@ -93,24 +128,136 @@ def('$mod', function (a, b) {
   if (b === 0) throw mkexc('EDivByZero', 'Division by zero');
   return a % b;
 });
-def('$and', function (a, f) { return typeof a === 'boolean' ? a && f() : a & f(); });
-def('$or', function (a, f) { return typeof a === 'boolean' ? a || f() : a | f(); });
-def('$xor', function (a, b) { return typeof a === 'boolean' ? a !== b : a ^ b; });
-def('$not', function (a) { return typeof a === 'boolean' ? !a : ~a; });
+def('$and', function (a, f) { return typeof a === 'boolean' ? a && f() : g.$iand(a, f()); });
+def('$or', function (a, f) { return typeof a === 'boolean' ? a || f() : g.$ior(a, f()); });
+def('$xor', function (a, b) { return typeof a === 'boolean' ? a !== b : g.$ixor(a, b); });
+def('$not', function (a) { return typeof a === 'boolean' ? !a : g.$inot(a); });
 def('$band', function (a, b) { return typeof a === 'boolean' && typeof b === 'boolean' ? a && b : a & b; });
 def('$bor', function (a, b) { return typeof a === 'boolean' && typeof b === 'boolean' ? a || b : a | b; });
-def('$set', function (e, r) { return {$e: e, $r: r}; });
+def('$set', function (e, r) {
+  const vals = e.slice();
+  for (const [lo, hi] of r) {
+    const text = typeof lo === 'string';
+    const a = text ? lo.charCodeAt(0) : N(lo), b = text ? str(hi).charCodeAt(0) : N(hi);
+    if (b - a >= maxSet) throw mkexc('ERangeError', 'Range check error');
+    for (let i = a; i <= b; i++) vals.push(text ? S.fromCharCode(i) : i);
+  }
+  return mkset(vals);
+});
 def('$in', function (x, s) {
   if (A.isArray(s)) return s.indexOf(x) >= 0;
-  for (const v of s.$e) if (v === x) return true;
-  for (const r of s.$r) if (x >= r[0] && x <= r[1]) return true;
-  return false;
+  return members(s).indexOf(x) >= 0;
 });
+def('$sadd', function (a, b) { return mkset(members(a).concat(members(b))); });
+def('$smul', function (a, b) { const m = members(b); return mkset(members(a).filter((v) => m.indexOf(v) >= 0)); });
+def('$ssub', function (a, b) { const m = members(b); return mkset(members(a).filter((v) => m.indexOf(v) < 0)); });
+def('$sle', function (a, b) { const m = members(b); return members(a).every((v) => m.indexOf(v) >= 0); });
+def('$seq', function (a, b) {
+  const x = members(a), y = members(b);
+  return x.length === y.length && x.every((v, i) => v === y[i]);
+});
+def('$iand', function (a, b) { return small(a) && small(b) ? a & b : bits(a, b, (x, y) => x & y); });
+def('$ior', function (a, b) { return small(a) && small(b) ? a | b : bits(a, b, (x, y) => x | y); });
+def('$ixor', function (a, b) { return small(a) && small(b) ? a ^ b : bits(a, b, (x, y) => x ^ y); });
+def('$inot', function (a) { return small(a) ? ~a : N(BigInt.asIntN(64, ~big(a))); });
+def('$shl', function (a, b) { return N(BigInt.asIntN(64, big(a) << (big(b) & 63n))); });
+def('$shr', function (a, b) { return N(BigInt.asUintN(64, big(a)) >> (big(b) & 63n)); });
+def('$box', function (o, k) { return {get v() { return o[k]; }, set v(x) { o[k] = x; }}; });
+def('$fix', fix);
+// An open-array parameter counts from 0 whatever the bounds of the argument;
+// a value one is a copy.
+def('$open', function (a, byValue) {
+  if (!A.isArray(a)) return a;
+  const low = a.$low || 0;
+  if (!byValue && !low) return a;
+  return a.slice(low).map(copy);
+});
+def('$openref', function (a) {
+  const low = A.isArray(a) ? a.$low || 0 : 0;
+  if (!low) return a;
+  const index = (k) => typeof k === 'string' && /^[0-9]+$/.test(k);
+  return new Proxy(a, {
+    get(t, k) {
+      if (k === 'length') return t.length - low;
+      if (k === '$low') return 0;
+      return index(k) ? t[N(k) + low] : t[k];
+    },
+    set(t, k, v) { if (index(k)) t[N(k) + low] = v; else t[k] = v; return true; }
+  });
+});
+def('$Succ', function (v) { return typeof v === 'string' ? S.fromCharCode(v.charCodeAt(0) + 1) : typeof v === 'boolean' ? true : N(v) + 1; });
+def('$Pred', function (v) { return typeof v === 'string' ? S.fromCharCode(v.charCodeAt(0) - 1) : typeof v === 'boolean' ? false : N(v) - 1; });
+def('$Format', function (fmt, args) {
+  fmt = str(fmt);
+  args = A.isArray(args) ? args : [args];
+  let next = 0;
+  const bad = (spec) => mkexc('EConvertError', 'Format "' + spec + '" invalid or incompatible with argument');
+  return fmt.replace(/%(?:(\d+):)?(-)?(\d+|\*)?(?:\.(\d+|\*))?([a-zA-Z%])/g, function (spec, index, left, width, prec, type) {
+    if (type === '%') return '%';
+    if (index !== undefined) next = N(index);
+    if (width === '*') width = args[next++];
+    if (prec === '*') prec = args[next++];
+    if (next >= args.length) throw mkexc('EConvertError', 'Invalid argument index in format "' + fmt + '"');
+    const v = args[next++];
+    const p = prec === undefined ? undefined : N(prec);
+    let out;
+    switch (type.toLowerCase()) {
+      case 'd': case 'u': {
+        if (typeof v !== 'number' || !N.isInteger(v)) throw bad(spec);
+        out = S(M.abs(v));
+        if (p !== undefined && out.length < p) out = '0'.repeat(p - out.length) + out;
+        if (v < 0) out = '-' + out;
+        break;
+      }
+      case 'x': {
+        if (typeof v !== 'number' || !N.isInteger(v)) throw bad(spec);
+        out = BigInt.asUintN(64, BigInt(v)).toString(16).toUpperCase();
+        if (p !== undefined && out.length < p) out = '0'.repeat(p - out.length) + out;
+        break;
+      }
+      case 'f': case 'n': case 'm': {
+        if (typeof v !== 'number') throw bad(spec);
+        out = M.abs(v).toFixed(p === undefined ? 2 : p);
+        if (type.toLowerCase() !== 'f') {
+          const parts = out.split('.');
+          parts[0] = parts[0].replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+          out = parts.join('.');
+        }
+        if (v < 0 && N(out.replace(/,/g, '')) !== 0) out = '-' + out;
+        break;
+      }
+      case 'e': {
+        if (typeof v !== 'number') throw bad(spec);
+        const parts = v.toExponential((p === undefined ? 15 : M.max(1, p)) - 1).split('e');
+        const ex = M.abs(N(parts[1]));
+        out = parts[0] + 'E' + (parts[1][0] === '-' ? '-' : '+') + (ex < 100 ? ex < 10 ? '00' : '0' : '') + ex;
+        break;
+      }
+      case 'g': {
+        if (typeof v !== 'number') throw bad(spec);
+        out = g.$FloatToStr(N(v.toPrecision(p === undefined ? 15 : M.max(1, p))));
+        break;
+      }
+      case 's': {
+        out = typeof v === 'boolean' ? (v ? 'True' : 'False') : str(v);
+        if (p !== undefined) out = out.substring(0, p);
+        break;
+      }
+      default:
+        throw bad(spec);
+    }
+    width = width === undefined ? 0 : N(width);
+    if (out.length < width) out = left ? out + ' '.repeat(width - out.length) : ' '.repeat(width - out.length) + out;
+    return out;
+  });
+});
+def('$Frac', function (v) { v = N(v); return v - M.trunc(v); });
 def('$arr', arr);
 def('$copy', copy);
 def('$iter', function (v) {
   if (typeof v === 'string') return A.from(v);
   if (A.isArray(v)) return v.$low ? v.slice(v.$low) : v;
+  if (v && v.$s) return v.$s.slice();
   return v === undefined || v === null ? [] : A.from(v);
 });
 def('$toint', function (v) {
@@ -123,7 +270,8 @@ def('$tobool', function (v) {
   if (typeof v === 'string') return v.toLowerCase() === 'true' || (v.trim() !== '' && N(v) !== 0 && N(v) === N(v));
   return !!v;
 });
-def('$cat', function (a, b) { return bstr(a) + bstr(b); });
+def('$cat', function (a, b) { return vbstr(a) + vbstr(b); });
+def('$vbnum', function (v) { return typeof v === 'number' && (!N.isInteger(v) || M.abs(v) >= 1e15) ? vbnum(v) : v; });
 def('$pow', M.pow);
 def('$redim', function (old, preserve, f) {
   const bounds = A.prototype.slice.call(arguments, 3);
@@ -165,13 +313,17 @@ def('$Insert', function (sub, s, i) {
   i = M.min(M.max(1, i), s.length + 1);
   return s.substring(0, i - 1) + str(sub) + s.substring(i - 1);
 });
-def('$SetLength', function (v, n, fill) {
-  n = M.max(0, M.trunc(N(n)));
+def('$SetLength', function (v, dims, fill) {
+  const n = M.max(0, M.trunc(N(dims[0])));
   if (typeof v === 'string' || ((v === undefined || v === null) && typeof fill === 'string')) {
     const s = str(v);
     return n <= s.length ? s.substring(0, n) : s + ' '.repeat(n - s.length);
   }
   const a = A.isArray(v) ? v.slice(0, n) : [];
+  if (dims.length > 1) {
+    for (let i = 0; i < n; i++) a[i] = g.$SetLength(a[i], dims.slice(1), fill);
+    return a;
+  }
   while (a.length < n) a.push(typeof fill === 'function' ? fill() : undefined);
   return a;
 });
@@ -247,7 +399,7 @@ def('$LCase', function (s) { return str(s).toLowerCase(); });
 def('$BTrim', trimBy(/^ +| +$/g));
 def('$LTrim', trimBy(/^ +/));
 def('$RTrim', trimBy(/ +$/));
-def('$CStr', bstr);
+def('$CStr', vbstr);
 def('$CInt', function (v) {
   if (typeof v === 'boolean') return v ? -1 : 0;
   try { return round(num(v, 'integer')); } catch (e) { throw mkexc('EConvertError', 'Type mismatch'); }

@@ -6,7 +6,8 @@ namespace {
 
 constexpr int kMany = 64;
 
-// Inc, Dec, Delete, Insert and SetLength change their first variable and are
+// Inc, Dec, Delete, Insert, SetLength, Include and Exclude change their first
+// variable, and Succ, Pred and Format need their arguments' types; they are
 // translated where they are called.
 const StdRoutine kPascalRoutines[] = {
     {u"length", u"$Length", 1, 1, TypeKind::kInt},
@@ -29,6 +30,7 @@ const StdRoutine kPascalRoutines[] = {
     {u"abs", u"$Abs", 1, 1, TypeKind::kUnknown},
     {u"round", u"$Round", 1, 1, TypeKind::kInt},
     {u"trunc", u"$Trunc", 1, 1, TypeKind::kInt},
+    {u"frac", u"$Frac", 1, 1, TypeKind::kFloat},
     {u"odd", u"$Odd", 1, 1, TypeKind::kBool},
     {u"booltostr", u"$BoolToStr", 1, 2, TypeKind::kString},
     {u"stringofchar", u"$StringOfChar", 2, 2, TypeKind::kString},

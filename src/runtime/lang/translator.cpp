@@ -160,6 +160,17 @@ void Translator::Fail(const Token& at, TextView message) const {
   throw SyntaxError(Text(message), at.line, at.column);
 }
 
+// Far below what the script thread's stack holds for the deepest recursion of
+// any of the three parsers, and far above what a script needs.
+constexpr int kMaxNesting = 200;
+
+Translator::Nesting::Nesting(Translator& t) : t_(t) {
+  if (++t_.depth_ > kMaxNesting) {
+    --t_.depth_;
+    t_.Fail(t_.Peek(), u"Nesting too deep");
+  }
+}
+
 void Translator::Expected(std::u16string_view what) const {
   Fail(Peek(), Text(what) + u" expected");
 }
@@ -221,7 +232,7 @@ Symbol& Translator::Declare(const Token& name, Symbol symbol) {
 Symbol& Translator::DeclareParam(const Token& name, bool by_ref, TypeRef type) {
   Text js = by_ref ? name.text + kRefParamSuffix : Text();
   return Declare(name, Symbol{by_ref ? SymbolKind::kRef : SymbolKind::kVar, std::move(js),
-                              std::move(type), nullptr, std::nullopt});
+                              std::move(type), nullptr, std::nullopt, nullptr});
 }
 
 const Symbol* Translator::Lookup(TextView name) const {
@@ -233,6 +244,12 @@ const Symbol* Translator::Lookup(TextView name) const {
   return nullptr;
 }
 
+Symbol* Translator::FindInScope(TextView name) {
+  auto& scope = scopes_.back();
+  auto it = scope.find(Key(name));
+  return it == scope.end() ? nullptr : &it->second;
+}
+
 Text Translator::Temp(std::u16string_view stem) {
   std::string n = std::to_string(++temps_);
   return u"$" + Text(stem) + Text(n.begin(), n.end());
@@ -241,7 +258,7 @@ Text Translator::Temp(std::u16string_view stem) {
 Text Translator::DeclareResult(const Token& at, TextView js, const TypeRef& type) {
   Token name = at;
   name.text = Text(js);
-  Declare(name, Symbol{SymbolKind::kVar, Text(js), type, nullptr, std::nullopt});
+  Declare(name, Symbol{SymbolKind::kVar, Text(js), type, nullptr, std::nullopt, nullptr});
   return u" var " + Text(js) + u" = " + DefaultValue(type) + u";";
 }
 
@@ -304,8 +321,8 @@ Text Translator::DefaultValue(const TypeRef& type) const {
     case TypeKind::kChar:
       return u"\"\"";
     case TypeKind::kArray:
-      return u"$arr(" + FormatNumber(type->low) + u", " + FormatNumber(type->high) + u", () => " +
-             DefaultValue(type->elem) + u")";
+      return u"$arr(" + FormatNumber(type->low) + u", " + FormatNumber(type->high) + u", () => (" +
+             DefaultValue(type->elem) + u"))";
     case TypeKind::kDynArray:
       return u"[]";
     case TypeKind::kRecord: {
@@ -348,6 +365,8 @@ Expr Translator::Index(const Expr& base, const Expr& index) const {
     e.js = base.js + u"[" + index.js + u"]";
     e.type = base.type && base.type->elem ? base.type->elem : MakeType(TypeKind::kVariant);
     e.assignable = true;
+    e.object = base.js;
+    e.key = index.js;
     return e;
   }
   // Characters of a text count from 1; a value of unknown type decides at run time.
@@ -368,9 +387,30 @@ Text Translator::Assign(const Expr& target, TextView value) const {
   return target.js + u" = " + Text(value);
 }
 
+Text Translator::Update(const Expr& target, const std::function<Text(TextView)>& op) const {
+  if (!target.object.empty())
+    return u"(($o, $k) => $o[$k] = " + op(u"$o[$k]") + u")(" + target.object + u", " + target.key +
+           u")";
+  if (target.base) {
+    Expr bound = target;
+    bound.index = u"$i";
+    bound.js = target.js.substr(0, target.js.size() - target.index.size() - 1) + u"$i)";
+    return u"(($i) => " + Assign(bound, op(bound.js)) + u")(" + target.index + u")";
+  }
+  return Assign(target, op(target.js));
+}
+
 Text Translator::Box(const Expr& target) const {
   if (!target.box.empty()) return target.box;
   if (!target.assignable) return u"{v: " + target.js + u"}";
+  if (!target.object.empty()) return u"$box(" + target.object + u", " + target.key + u")";
+  if (target.base) {
+    Expr bound = target;
+    bound.index = u"$i";
+    bound.js = target.js.substr(0, target.js.size() - target.index.size() - 1) + u"$i)";
+    return u"(($i) => ({get v() { return " + bound.js + u"; }, set v($v) { " +
+           Assign(bound, u"$v") + u"; }}))(" + target.index + u")";
+  }
   return u"{get v() { return " + target.js + u"; }, set v($v) { " + Assign(target, u"$v") + u"; }}";
 }
 
@@ -388,6 +428,8 @@ Expr Translator::CallUser(const Token& at, const Symbol& fn, std::vector<Expr> a
   if (args.size() > sig.by_ref.size()) Fail(at, u"Too many actual parameters");
   if (args.size() < sig.required) Fail(at, u"Not enough actual parameters");
   for (size_t i = 0; i < args.size(); ++i) {
+    bool open = i < sig.params.size() && sig.params[i] && sig.params[i]->open;
+    if (open && !args[i].list.empty()) args[i].js = args[i].list;
     if (!sig.by_ref[i]) continue;
     if (!args[i].assignable && args[i].box.empty()) Fail(at, u"Variable required");
     args[i].js = Box(args[i]);
@@ -438,6 +480,8 @@ Expr Translator::Member(const Expr& object) {
   }
   next.js = object.js + u"." + name;
   next.assignable = true;
+  next.object = object.js;
+  next.key = Quote(name);
   if (IsSym(u"(")) return CallPlain(next.js, Arguments());
   return next;
 }
@@ -472,38 +516,84 @@ std::optional<Expr> Translator::PascalRoutine(const Token& name, std::vector<Exp
     e.type = MakeType(TypeKind::kUnknown);
     return e;
   };
+  auto count = [&](size_t n) {
+    if (args.size() != n)
+      Fail(name, args.size() < n ? u"Not enough actual parameters" : u"Too many actual parameters");
+  };
   if (lower == u"inc" || lower == u"dec") {
     need_var(0);
     if (args.size() > 2) Fail(name, u"Too many actual parameters");
     Text step = args.size() > 1 ? args[1].js : Text(u"1");
     Text op = lower == u"inc" ? u" + " : u" - ";
-    if (Is(args[0].type, TypeKind::kChar))
-      return statement(Assign(args[0], u"$Chr($Ord(" + args[0].js + u")" + op + step + u")"));
-    return statement(Assign(args[0], args[0].js + op + step));
+    bool is_char = Is(args[0].type, TypeKind::kChar);
+    return statement(Update(args[0], [&](TextView cur) {
+      if (is_char) return u"$Chr($Ord(" + Text(cur) + u")" + op + step + u")";
+      return u"(" + Text(cur) + op + step + u")";
+    }));
   }
   if (lower == u"delete") {
     need_var(0);
-    if (args.size() != 3)
-      Fail(name, args.size() < 3 ? u"Not enough actual parameters" : u"Too many actual parameters");
-    return statement(Assign(args[0], u"$Delete(" + JoinArgs(args) + u")"));
+    count(3);
+    return statement(Update(args[0], [&](TextView cur) {
+      return u"$Delete(" + Text(cur) + u", " + args[1].js + u", " + args[2].js + u")";
+    }));
   }
   if (lower == u"insert") {
     need_var(1);
-    if (args.size() != 3)
-      Fail(name, args.size() < 3 ? u"Not enough actual parameters" : u"Too many actual parameters");
-    return statement(Assign(args[1], u"$Insert(" + JoinArgs(args) + u")"));
+    count(3);
+    return statement(Update(args[1], [&](TextView cur) {
+      return u"$Insert(" + args[0].js + u", " + Text(cur) + u", " + args[2].js + u")";
+    }));
+  }
+  if (lower == u"include" || lower == u"exclude") {
+    need_var(0);
+    count(2);
+    Text fn = lower == u"include" ? u"$sadd(" : u"$ssub(";
+    return statement(Update(args[0], [&](TextView cur) {
+      return fn + Text(cur) + u", $set([" + args[1].js + u"], []))";
+    }));
   }
   if (lower == u"setlength") {
     need_var(0);
-    if (args.size() != 2)
-      Fail(name, args.size() < 2 ? u"Not enough actual parameters" : u"Too many actual parameters");
+    if (args.size() < 2) Fail(name, u"Not enough actual parameters");
+    TypeRef elem = args[0].type;
+    Text dims;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (i > 1) {
+        if (!elem || !elem->elem) Fail(name, u"Too many actual parameters");
+        elem = elem->elem;
+      }
+      dims += Text(i > 1 ? u", " : u"") + args[i].js;
+    }
     Text fill = u"undefined";
-    if (args[0].type && args[0].type->elem)
-      fill = u"() => " + DefaultValue(args[0].type->elem);
+    if (elem && elem->elem)
+      fill = u"() => (" + DefaultValue(elem->elem) + u")";
     else if (IsText(args[0].type))
       fill = u"\" \"";
-    return statement(
-        Assign(args[0], u"$SetLength(" + args[0].js + u", " + args[1].js + u", " + fill + u")"));
+    return statement(Update(args[0], [&](TextView cur) {
+      return u"$SetLength(" + Text(cur) + u", [" + dims + u"], " + fill + u")";
+    }));
+  }
+  if (lower == u"succ" || lower == u"pred") {
+    count(1);
+    Expr e =
+        Make(Text(lower == u"succ" ? u"$Succ(" : u"$Pred(") + args[0].js + u")", KindOf(args[0]));
+    e.type = args[0].type;
+    return e;
+  }
+  if (lower == u"format") {
+    count(2);
+    Text list = args[1].list.empty() ? args[1].js : args[1].list;
+    return Make(u"$Format(" + args[0].js + u", " + list + u")", TypeKind::kString);
+  }
+  if (lower == u"abs" || lower == u"max" || lower == u"min") {
+    const StdRoutine* r = FindPascalRoutine(name.text);
+    Expr e = CallStd(name, *r, args);
+    TypeKind kind = args.size() == 2         ? Arith(args[0], args[1])
+                    : IsNumber(args[0].type) ? KindOf(args[0])
+                                             : TypeKind::kUnknown;
+    e.type = MakeType(kind);
+    return e;
   }
   const StdRoutine* r = FindPascalRoutine(name.text);
   if (!r) return std::nullopt;
@@ -513,7 +603,8 @@ std::optional<Expr> Translator::PascalRoutine(const Token& name, std::vector<Exp
 bool Translator::IsPascalRoutine(TextView name) {
   Text lower = LowerAscii(name);
   return FindPascalRoutine(name) || lower == u"inc" || lower == u"dec" || lower == u"delete" ||
-         lower == u"insert" || lower == u"setlength";
+         lower == u"insert" || lower == u"setlength" || lower == u"include" ||
+         lower == u"exclude" || lower == u"succ" || lower == u"pred" || lower == u"format";
 }
 
 Expr Translator::Make(Text js, TypeKind kind) {

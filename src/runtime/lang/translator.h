@@ -4,6 +4,7 @@
 // types of declared names, line-for-line output, and the JavaScript forms of
 // indexing, assignment, reference parameters and host calls.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ struct Type {
   int high = -1;
   TypeRef elem;
   std::vector<Field> fields;
+  bool ordinal_bounds = false;  // low..high of an enumeration or subrange
+  bool open = false;            // an open-array parameter
 };
 
 TypeRef MakeType(TypeKind kind);
@@ -55,7 +58,8 @@ bool Is(const TypeRef& t, TypeKind kind);
 
 struct FuncSig {
   std::vector<bool> by_ref;
-  size_t required = 0;  // parameters without a default
+  std::vector<TypeRef> params;  // when known
+  size_t required = 0;          // parameters without a default
   bool is_function = false;
   TypeRef result;
 };
@@ -80,6 +84,8 @@ struct Symbol {
   TypeRef type;
   std::shared_ptr<FuncSig> sig;
   std::optional<double> value;  // of a constant known at translation time
+  // Further routines of the same name, told apart by their arguments.
+  std::shared_ptr<std::vector<Symbol>> overloads;
 };
 
 struct Expr {
@@ -91,6 +97,11 @@ struct Expr {
   std::shared_ptr<Expr> base;  // set when js reads one character of a text
   Text index;
   std::optional<double> value;
+  // An element or field: the object and key it was read from, so that a
+  // reference or an update evaluates them once.
+  Text object;
+  Text key;
+  Text list;  // "[a, b]" when the expression was a plain bracketed list
 };
 
 // One standard routine: its name for the script, its prelude function and the
@@ -135,6 +146,18 @@ class Translator {
   bool IsName(int ahead = 0) const { return IsIdent(ahead) && !IsReserved(Peek(ahead).text); }
   const Token& ExpectName();
   [[noreturn]] void Fail(const Token& at, TextView message) const;
+  // Bounds the recursion of the parser: deeper nesting is a compile error at
+  // its line, not a stack overflow.
+  class Nesting {
+   public:
+    explicit Nesting(Translator& t);
+    ~Nesting() { --t_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Translator& t_;
+  };
   [[noreturn]] void Expected(std::u16string_view what) const;
   int LastLine() const { return last_line_; }
 
@@ -148,6 +171,8 @@ class Translator {
   void PopScope();
   Symbol& Declare(const Token& name, Symbol symbol);
   const Symbol* Lookup(TextView name) const;
+  // The symbol of `name` in the innermost scope only.
+  Symbol* FindInScope(TextView name);
   // A parameter of the routine being declared, in the routine's scope; one
   // taken by reference gets the JavaScript name hosts recognise.
   Symbol& DeclareParam(const Token& name, bool by_ref, TypeRef type);
@@ -186,6 +211,8 @@ class Translator {
   Expr NameExpr(const Symbol& symbol) const;
   Expr Index(const Expr& base, const Expr& index) const;
   Text Assign(const Expr& target, TextView value) const;
+  // Assigns op(current value) to `target`, evaluating its object and index once.
+  Text Update(const Expr& target, const std::function<Text(TextView)>& op) const;
   Text Box(const Expr& target) const;
   Expr CallUser(const Token& at, const Symbol& fn, std::vector<Expr> args) const;
   Expr CallHost(const Token& name, const std::vector<bool>& var_params,
@@ -229,6 +256,7 @@ class Translator {
   int cur_ = 1;
   std::vector<std::map<Text, Symbol>> scopes_;
   int temps_ = 0;
+  int depth_ = 0;
   TextView source_;
 };
 

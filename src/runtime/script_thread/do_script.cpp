@@ -6,11 +6,18 @@
 #include <set>
 
 #include "runtime/prototype.h"
+#include "runtime/script_thread/archive_builtins.h"
+#include "runtime/script_thread/foreign_code.h"
+#include "runtime/script_thread/http_builtins.h"
+#include "runtime/script_thread/http_get_class.h"
 #include "runtime/script_thread/main_thread.h"
 #include "runtime/script_thread/output_builtins.h"
 #include "runtime/script_thread/protected_script.h"
+#include "runtime/script_thread/reg_exp_class.h"
+#include "runtime/script_thread/regex_builtins.h"
 #include "runtime/script_thread/script_dialogs.h"
 #include "runtime/script_thread/script_list_lock.h"
+#include "runtime/script_thread/sub_threads.h"
 #include "runtime/script_thread/text_builtins.h"
 #include "text/app_path.h"
 #include "text/file_bytes.h"
@@ -21,6 +28,7 @@ namespace leafcast {
 namespace {
 
 std::atomic<TfsScript*> g_global_unit{nullptr};
+std::atomic<uint64_t> g_next_serial{1};
 
 // Every script thread object from construction to destruction, so that a
 // handle a script kept is checked before it is used.
@@ -94,7 +102,9 @@ using BuiltinMap = std::map<Text, Variant (*)(TDoScript&, TfsMethodCall&)>;
 
 // The built-in tables in registration order.
 std::vector<const BuiltinTable*> AllBuiltinTables() {
-  return {&OutputBuiltins(), &ProtectedScriptBuiltins(), &TextBuiltins()};
+  return {&RegexBuiltins(),           &OutputBuiltins(), &HttpBuiltins(),
+          &ProtectedScriptBuiltins(), &TextBuiltins(),   &SubThreadBuiltins(),
+          &ForeignCodeBuiltins(),     &ArchiveBuiltins()};
 }
 
 const BuiltinMap& Builtins() {
@@ -113,12 +123,21 @@ const BuiltinMap& Builtins() {
 void SetGlobalUnit(TfsScript* global_unit) { g_global_unit.store(global_unit); }
 TfsScript* GlobalUnit() { return g_global_unit.load(); }
 
+std::vector<Text> ScriptThreadPrototypes() {
+  std::vector<Text> prototypes;
+  for (const BuiltinTable* table : AllBuiltinTables()) {
+    for (const auto& f : *table) prototypes.emplace_back(f.prototype);
+  }
+  return prototypes;
+}
+
 TDoScript::TDoScript(const Text& source, Text thread_name, Text start_callback, Text end_callback,
                      TDoScript* parent)
     : thread_name_(std::move(thread_name)),
       start_callback_(std::move(start_callback)),
       end_callback_(std::move(end_callback)),
-      parent_(parent) {
+      parent_(parent),
+      serial_(g_next_serial.fetch_add(1)) {
   SetFreeOnTerminate(true);
   engine_ = std::make_unique<TfsScript>();
   engine_->ExtendedCharset = true;
@@ -171,7 +190,7 @@ TDoScript::~TDoScript() {
     all_thread_.clear();
   }
   regexp_.reset();
-  while (!all_regexp_.empty()) all_regexp_.pop_back();
+  all_regexp_.clear();
   auto& live = Live();
   std::lock_guard lock(live.mutex);
   --live.count;
@@ -286,8 +305,7 @@ void TDoScript::DefineInitVariables() {
 
 void TDoScript::RegisterBuiltins() {
   TfsScript& engine = *engine_;
-  // ThttpGet and TRegExp get their members with the HTTP and regex built-ins.
-  engine.AddClass(u"ThttpGet", u"TObject");
+  RegisterHttpGetClass(engine.AddClass(u"ThttpGet", u"TObject"), *this);
   TfsClassVariable& scripter = engine.AddClass(u"TDoScripter", u"TObject");
   scripter.AddProperty(u"ThreadName", u"string",
                        [](void* instance, const Text&, const Text&) -> Variant {
@@ -301,7 +319,7 @@ void TDoScript::RegisterBuiltins() {
                      [this](void* instance, const Text&, const Text& name, TfsMethodCall& call) {
                        return ScripterMethod(instance, name, call);
                      });
-  engine.AddClass(u"TRegExp", u"TObject");
+  RegisterRegExpClass(engine.AddClass(u"TRegExp", u"TObject"), *this);
   auto event = [this](void* instance, const Text& class_name, const Text& name,
                       TfsMethodCall& call) { return CallMethod(instance, class_name, name, call); };
   for (const BuiltinTable* table : AllBuiltinTables()) {
@@ -451,9 +469,23 @@ void TDoScript::SleepFor(int ms) {
 
 void TDoScript::ServeRequests() { requests_->Serve(); }
 
-TRegExp* TDoScript::NewRegExp() {
-  all_regexp_.push_back(CreateRegExp());
-  return all_regexp_.back().get();
+TRegExp* TDoScript::NewRegExp(TextView pattern, TextView subject) {
+  auto reg_exp = CreateRegExp(pattern, subject);
+  TRegExp* made = reg_exp.get();
+  all_regexp_.emplace(made, std::move(reg_exp));
+  return made;
+}
+
+void TDoScript::FreeRegExp(const TRegExp* reg_exp) {
+  if (reg_exp != nullptr && reg_exp == regexp_.get()) {
+    regexp_.reset();
+  } else {
+    all_regexp_.erase(reg_exp);
+  }
+}
+
+bool TDoScript::HoldsRegExp(const TRegExp* reg_exp) const {
+  return reg_exp != nullptr && (reg_exp == regexp_.get() || all_regexp_.contains(reg_exp));
 }
 
 TDoScript* TDoScript::Parent() const {
@@ -505,6 +537,8 @@ void TDoScript::EndWithParent() {
     auto& list = listed_in_->all_thread_;
     auto it = std::find(list.rbegin(), list.rend(), this);
     if (it != list.rend()) list.erase(std::next(it).base());
+    // A parent waiting in waitthread sees the change at once.
+    listed_in_->requests_->Wake();
     listed_in_ = nullptr;
   }
   parent_ = nullptr;

@@ -38,7 +38,7 @@ Text Md5Value(TextView source, int32_t len);
 
 // md5file: len digits of the file's digest from the fifth one on; "" for a
 // missing file or a read error; an existing file that cannot be opened
-// throws FileError.
+// throws std::system_error.
 Text Md5FileValue(TextView file_path, int32_t len);
 
 // gzencode: one gzip member of the value's bytes, as a GBK byte string.

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 #include "text/file_bytes.h"
 #include "text/stop_check.h"
@@ -64,9 +66,13 @@ Text Md5FileHex(const std::filesystem::path& file_name) {
       EVP_DigestUpdate(ctx.get(), piece.data(), piece.size());
     });
   } catch (const FileError&) {
-    // A file that cannot be opened, and a stop, are errors; a failed read
+    // A stop and a file that cannot be opened are errors; a failed read
     // gives "".
-    if (ThisThreadStopRequested() || ::access(file_name.c_str(), R_OK) != 0) throw;
+    if (ThisThreadStopRequested()) throw;
+    if (::access(file_name.c_str(), R_OK) != 0) {
+      throw std::system_error(errno, std::generic_category(),
+                              "Cannot open file \"" + file_name.string() + "\"");
+    }
     return {};
   }
   return Finish(ctx.get());

@@ -16,7 +16,8 @@ Text Md5Hex(TextView s);
 
 // MD5 of a regular file's content; "" when the file is missing, is not a
 // regular file (a device, a FIFO) or a read fails. An existing file that
-// cannot be opened, and a read the thread was told to stop, throw FileError.
+// cannot be opened throws std::system_error; a read the thread was told to
+// stop throws FileError.
 Text Md5FileHex(const std::filesystem::path& file_name);
 
 }  // namespace leafcast

@@ -8,7 +8,8 @@
 # regex, codecs, paths_split, translators (default: all four). Each target
 # keeps its corpus in build/fuzz/corpus/TARGET, so later runs go on from
 # where earlier ones stopped; a failing input is left in build/fuzz/ and the
-# script exits non-zero. Needs clang with libFuzzer; installs it when missing.
+# script exits non-zero. Needs clang 16 with libFuzzer (older ones lack C++20
+# pieces the sources use); installs it when missing.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,11 +19,14 @@ targets=${*:-regex codecs paths_split translators}
 out=$root/build/fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: installing clang"
+cxx=clang++-16
+probe='extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }'
+if ! command -v $cxx >/dev/null 2>&1 || ! echo "$probe" |
+  $cxx -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null >/dev/null 2>&1; then
+  echo "fuzz: installing clang 16"
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang-16 libclang-rt-16-dev
 fi
 
 mkdir -p "$out/obj" "$out/generated"
@@ -37,17 +41,27 @@ libs="$(pkg-config --libs icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto) -lpth
 sources="$(ls "$root"/src/text/*.cpp) $root/src/library/mask_match.cpp
   $(ls "$root"/src/runtime/lang/*.cpp)"
 objects=""
+running=0
+rm -f "$out/compile-failed"
 for src in $sources; do
   obj=$out/obj/$(echo "${src#"$root"/src/}" | tr / _).o
   objects="$objects $obj"
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
     echo "fuzz: compiling ${src#"$root"/}"
     # shellcheck disable=SC2086
-    clang++ $flags -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
-    while [ "$(jobs -p | wc -l)" -ge "$jobs" ]; do sleep 0.2; done
+    { $cxx $flags -fsanitize=fuzzer-no-link -c "$src" -o "$obj" || touch "$out/compile-failed"; } &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+      wait
+      running=0
+    fi
   fi
 done
 wait
+if [ -f "$out/compile-failed" ]; then
+  echo "fuzz: the sources did not compile"
+  exit 1
+fi
 
 count=$(echo "$targets" | wc -w)
 per_target=$((seconds / count))
@@ -56,7 +70,7 @@ status=0
 for target in $targets; do
   echo "fuzz: building $target"
   # shellcheck disable=SC2086
-  clang++ $flags -fsanitize=fuzzer "$root/tests/fuzz/${target}_fuzz.cpp" $objects $libs \
+  $cxx $flags -fsanitize=fuzzer "$root/tests/fuzz/${target}_fuzz.cpp" $objects $libs \
     -o "$out/${target}_fuzz"
   mkdir -p "$out/corpus/$target"
   echo "fuzz: running $target for ${per_target}s"

@@ -80,8 +80,8 @@ TEST(HostileScriptTest, SourcePositionsAndIncludes) {
       {"an include inside a string continued over lines",
        "var t = 'a\\\n#include \"missing.dst\"';\nlg(t.length);", "23\n", 0},
       {"an include in code still loads", "lg(1);\n#include \"missing.dst\"",
-       "hostile:unit \"missing.dst\" not found, \xE5\x9C\xA8\xE7\xAC\xAC 2 \xE8\xA1\x8C,"
-       "\xE7\xAC\xAC 10 \xE4\xB8\xAA\xE5\xAD\x97\xE7\xAC\xA6\n",
+       "missing.dst\xEF\xBC\x9A\xE5\x8D\x95\xE5\x85\x83\xE4\xB8\x8D\xE5\xAD\x98"
+       "\xE5\x9C\xA8\xEF\xBC\x81\xE8\xAF\xB7\xE6\xA3\x80\xE6\x9F\xA5\n",
        1},
   });
 }

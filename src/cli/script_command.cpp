@@ -9,7 +9,6 @@
 #include "cli/console_dialogs.h"
 #include "cli/global_options.h"
 #include "cli/service_host.h"
-
 #include "runtime/script_thread/do_script.h"
 #include "shell/application.h"
 #include "text/app_path.h"

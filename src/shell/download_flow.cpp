@@ -1,5 +1,7 @@
 #include "shell/download_flow.h"
 
+#include <algorithm>
+
 #include <QObject>
 
 #include <filesystem>
@@ -251,7 +253,8 @@ void DownloadFlow::ScriptSpeed(TSScripter& sender, const Text& speed, double pro
     for (int row = 0; row < tasks_.RowCount(); ++row) {
       if (tasks_.Cell(kColTaskId, row) != task_id) continue;
       tasks_.SetCell(kColState, row, speed);
-      tasks_.SetProgress(row, progress);
+      // Threads report a percentage; the list keeps a fraction.
+      tasks_.SetProgress(row, std::clamp(progress / 100.0, 0.0, 1.0));
     }
     return;
   }

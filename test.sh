@@ -14,4 +14,4 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEAFCAST_T
 cmake --build build/tsan --target runtime_tests -j "$(nproc)"
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
   build/tsan/tests/runtime/runtime_tests \
-  --gtest_filter='DoScript*:OutputBuiltins*:Protected*:ScriptManage*:QueuedMainThread*:MainThread*'
+  --gtest_filter='DoScript*:OutputBuiltins*:Protected*:ScriptManage*:QueuedMainThread*:MainThread*:HttpBuiltinsThreadTest.Stop*'

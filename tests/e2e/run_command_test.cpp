@@ -61,7 +61,7 @@ TEST(RunCommandTest, ExitsOneWhenARowDoesNotEndOver) {
   home.Write("app/down_demo.dst", "if (_TITLE == 'Book 4') throw new Error('broken'); \n");
   RunResult failed = LeafcastRun(home, {"find", "q||x||site||demo", "--start", "all"});
   EXPECT_EQ(failed.exit_code, 0);
-  EXPECT_NE(failed.out.find("[Book 4:(http://x/4)] Error: broken\n"), std::string::npos);
+  EXPECT_NE(failed.out.find("[Book 4:(http://x/4)] broken\n"), std::string::npos);
   EXPECT_TRUE(failed.out.ends_with("12 of 12 tasks over\n"));
 
   // No download script for the rows' site.

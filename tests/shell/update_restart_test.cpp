@@ -88,7 +88,11 @@ TEST(UpdateRestartTest, HostileNamesRunNoCommand) {
     WriteBytes(up, "zip");
     // The "program" records that it was started, and with which arguments.
     fs::path exe = app / ("leafcast " + name);
-    WriteBytes(exe, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
+    // Written under another name first, so the test never reads it half done.
+    WriteBytes(
+        exe,
+        "#!/bin/sh\nd=\"$(dirname \"$0\")\"\n"
+        "printf '%s|' \"$@\" > \"$d/started.tmp\" && mv \"$d/started.tmp\" \"$d/started.txt\"\n");
     fs::permissions(exe, fs::perms::owner_all);
 
     std::string text = UpdateBatchText(EndedProcess(), PathToText(exe), PathToText(up),

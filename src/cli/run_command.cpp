@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "cli/console_dialogs.h"
-#include "cli/global_options.h"
+#include "cli/service_host_choice.h"
 #include "cli/task_view.h"
 #include "cli/terminal_page.h"
 #include "shell/application.h"
@@ -147,10 +147,11 @@ int RunRunCommand(int argc, char** argv) {
   };
   TerminalWindow window(print);
   ConsoleDialogs dialogs;
+  std::unique_ptr<service::BuiltinService> service;
   int exit_code = 1;
   {
     ApplicationOptions options;
-    options.service_host = ConfiguredServiceHost(ServiceHostOption());
+    options.service_host = ChooseServiceHost(service);
     options.window = &window;
     options.dialogs = &dialogs;
     Application app(std::move(options));
@@ -160,7 +161,6 @@ int RunRunCommand(int argc, char** argv) {
 
     auto page = std::make_shared<TerminalPage>(print);
     TMyScript* script = app.Flow().RunDoScript(page, name, name, WithTerminalCallbacks(params));
-    const int script_id = script->TaskID();
     bool script_over = false;
     ScriptRunResult result = ScriptRunResult::kNotRun;
     app.OnScriptOver = [&](TSScripter& sender, bool) {
@@ -168,11 +168,14 @@ int RunRunCommand(int argc, char** argv) {
       script_over = true;
       result = sender.RunResult();
     };
-    // Log lines of the download tasks (the page script's own reach the page).
+    // Every log line: the page script's as it is, the others with the
+    // thread's name.
     app.OnLog = [&](TDoScript& sender, const Text& msg) {
-      auto* task = dynamic_cast<TSScripter*>(&sender);
-      if (task && task->TaskID() == script_id && !script_over) return;
-      print("[" + TextToUtf8(sender.ThreadName()) + "] " + TextToUtf8(msg));
+      if (&sender == script && !script_over) {
+        print(TextToUtf8(msg));
+      } else {
+        print("[" + TextToUtf8(sender.ThreadName()) + "] " + TextToUtf8(msg));
+      }
     };
     ServeUntil(
         app, [&] { return script_over; }, nullptr);

@@ -72,6 +72,8 @@ Application::Application(ApplicationOptions options)
 
 Application::~Application() {
   FormClose();
+  // Sub-threads whose parent has ended are listed nowhere; they end too.
+  TDoScript::StopAll();
   // Threads end by themselves once stopped, but their end is reported on
   // this thread, so the loop must run until they are gone.
   WaitForScripts(std::chrono::seconds(30));

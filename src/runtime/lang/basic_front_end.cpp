@@ -827,7 +827,23 @@ class BasicTranslator : public Translator {
     bool indexable = is_sub ? false : e.is_call || (sym && sym->kind != SymbolKind::kFunc);
     while (true) {
       if (AcceptSym(u".")) {
-        e = Member(e);
+        if (statement && IsIdent() && IsSym(u"(", 1)) {
+          // obj.Prop(i) = v writes an indexed property; without "=" it is a call.
+          const Token& member = Next();
+          std::vector<Expr> args = Arguments();
+          Expr property = e;
+          property.js = e.js + u"." + member.text;
+          property.type = MakeType(TypeKind::kUnknown);
+          property.assignable = true;
+          if (IsSym(u"=")) {
+            e = property;
+            for (auto& index : args) e = Index(e, index);
+          } else {
+            e = CallPlain(property.js, args);
+          }
+        } else {
+          e = Member(e);
+        }
         indexable = true;
       } else if (indexable && IsSym(u"(")) {
         for (auto& index : Arguments()) e = Index(e, index);

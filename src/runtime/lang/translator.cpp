@@ -382,7 +382,11 @@ Expr Translator::Index(const Expr& base, const Expr& index) const {
 Text Translator::Assign(const Expr& target, TextView value) const {
   if (target.base) {
     Text set = u"$pset(" + target.base->js + u", " + target.index + u", " + Text(value) + u")";
-    return target.base->assignable ? Assign(*target.base, set) : set;
+    if (!target.base->assignable) return set;
+    // Only a text comes back changed; an object (a host object's indexed
+    // property among them) changed in place and must not be stored again.
+    return u"(($v) => typeof $v === 'string' ? " + Assign(*target.base, u"$v") + u" : $v)(" + set +
+           u")";
   }
   return target.js + u" = " + Text(value);
 }

@@ -208,6 +208,14 @@ bool TDoScript::WaitAllFreed(std::chrono::milliseconds timeout) {
   return live.freed.wait_for(lock, timeout, [&] { return live.count + live.running == 0; });
 }
 
+void TDoScript::StopAll() {
+  auto& live = Live();
+  // Held across the walk: a thread leaves `alive` under it before its
+  // members go, so every listed one can be stopped.
+  std::lock_guard lock(live.mutex);
+  for (const TDoScript* thread : live.alive) const_cast<TDoScript*>(thread)->Stop();
+}
+
 void TDoScript::LoadFile(Text file) {
   if (!FileExists(file) && file.find(u':') == Text::npos) {
     if (auto found = FindInFolders(engine_->IncludePath, file)) file = *found;

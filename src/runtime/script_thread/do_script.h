@@ -152,6 +152,9 @@ class TDoScript : public THttpThread {
   // not yet exited, and a wait for none: after it the engine may shut down.
   static int LiveCount();
   static bool WaitAllFreed(std::chrono::milliseconds timeout);
+  // Stops every script thread of the process, sub-threads whose parent has
+  // ended included: for a host that is closing. Any thread.
+  static void StopAll();
 
   // Used by ShowMsg and ShowInput, one call at a time per thread.
   Variant tmpValue;

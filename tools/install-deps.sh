@@ -9,7 +9,7 @@ packages=(
   libpcre2-dev zlib1g-dev libicu-dev
   libgumbo-dev libzip-dev libelf-dev
   qt6-base-dev qt6-webengine-dev
-  libcpp-httplib-dev nlohmann-json3-dev
+  libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   curl mime-support
   zip unzip p7zip-full

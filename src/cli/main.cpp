@@ -7,6 +7,7 @@
 #include "cli/guide_command.h"
 #include "cli/run_command.h"
 #include "cli/script_command.h"
+#include "cli/send_command.h"
 #include "cli/serve_command.h"
 #include "gui/gui_app.h"
 #include "leafcast_version.h"
@@ -29,8 +30,10 @@ void PrintUsage(std::ostream& out) {
       << "                       --start all, download every row it adds\n"
       << "  script FILE [NAME VALUE]...\n"
       << "                       run a script with NAME VALUE pairs as string variables\n"
+      << "  send PATH_OR_ADDRESS send a finished file or an address to the phone\n"
       << "  encrypt DIR TARGET   protect the .dst files under DIR into TARGET\n"
-      << "  serve [--port N]     run the built-in service alone (pages, send service, demo site)\n"
+      << "  serve [--port N] [--lan]\n"
+      << "                       run the built-in service alone (pages, send service, demo site)\n"
       << "  guide                print the reference of the built-in script functions\n";
 }
 
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     if (arg == "gui") return leafcast::RunGui(argc, argv, leafcast::cli::ServiceHostOption());
     if (arg == "run") return leafcast::cli::RunRunCommand(argc - i - 1, argv + i + 1);
     if (arg == "script") return leafcast::cli::RunScriptCommand(argc - i - 1, argv + i + 1);
+    if (arg == "send") return leafcast::cli::RunSendCommand(argc - i - 1, argv + i + 1);
     if (arg == "encrypt") return leafcast::cli::RunEncryptCommand(argc - i - 1, argv + i + 1);
     if (arg == "guide") return leafcast::cli::RunGuideCommand(argc - i - 1, argv + i + 1);
     if (arg == "serve") return leafcast::cli::RunServeCommand(argc - i - 1, argv + i + 1);

@@ -14,7 +14,8 @@
 #include <string_view>
 
 #include "cli/console_dialogs.h"
-#include "cli/service_host_choice.h"
+#include "cli/global_options.h"
+#include "cli/service_host.h"
 #include "cli/task_view.h"
 #include "cli/terminal_page.h"
 #include "shell/application.h"
@@ -147,11 +148,11 @@ int RunRunCommand(int argc, char** argv) {
   };
   TerminalWindow window(print);
   ConsoleDialogs dialogs;
-  std::unique_ptr<service::BuiltinService> service;
   int exit_code = 1;
+  service::BuiltinService builtin;
   {
     ApplicationOptions options;
-    options.service_host = ChooseServiceHost(service);
+    options.service_host = ServiceHostFor(builtin);
     options.window = &window;
     options.dialogs = &dialogs;
     Application app(std::move(options));

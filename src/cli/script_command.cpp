@@ -7,6 +7,7 @@
 
 #include "cli/console_dialogs.h"
 #include "cli/global_options.h"
+#include "cli/service_host.h"
 #include "shell/application.h"
 #include "text/app_path.h"
 
@@ -40,9 +41,10 @@ int RunScriptCommand(int argc, char** argv) {
   QCoreApplication qt(qt_argc, qt_argv);
   ConsoleDialogs dialogs;
   int exit_code = 0;
+  service::BuiltinService builtin;
   {
     ApplicationOptions options;
-    options.service_host = ConfiguredServiceHost(ServiceHostOption());
+    options.service_host = ServiceHostFor(builtin);
     options.dialogs = &dialogs;
     Application app(std::move(options));
     app.Start();
@@ -51,10 +53,18 @@ int RunScriptCommand(int argc, char** argv) {
     app.OnLog = [](TDoScript&, const Text& msg) { PrintLine(msg); };
     Text folder = PathToText(file.parent_path());
     manage.OnIncludePath = [folder](std::vector<Text>& folders) { folders = {folder, AppPath()}; };
-    app.OnScriptOver = [&exit_code](TSScripter& thread, bool) {
+    app.OnScriptOver = [&exit_code, &file](TSScripter& thread, bool) {
       auto result = thread.RunResult();
       bool failed =
           result == ScriptRunResult::kCompileError || result == ScriptRunResult::kRunError;
+      // The log line keeps its form; the place of a run-time error goes to
+      // standard error.
+      if (result == ScriptRunResult::kRunError && thread.RunErrorLine() > 0) {
+        Text unit = thread.RunErrorUnit();
+        std::cerr << TextToUtf8(unit.empty() ? PathToText(file) : unit) << ':'
+                  << thread.RunErrorLine() << ": run-time error\n"
+                  << std::flush;
+      }
       exit_code = failed ? 1 : 0;
       QCoreApplication::quit();
     };

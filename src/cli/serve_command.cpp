@@ -15,7 +15,7 @@ namespace leafcast::cli {
 namespace {
 
 int Usage() {
-  std::cerr << "Usage: leafcast serve [--port N] [--listen HOST]\n";
+  std::cerr << "Usage: leafcast serve [--port N] [--listen HOST] [--lan]\n";
   return 2;
 }
 
@@ -25,6 +25,10 @@ int RunServeCommand(int argc, char** argv) {
   service::ServiceOptions options;
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--lan") {
+      options.lan_sharing = true;
+      continue;
+    }
     if ((arg == "--port" || arg == "--listen") && i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--listen") {
@@ -65,9 +69,13 @@ int RunServeCommand(int argc, char** argv) {
             << "\n"
             << "  log page     " << service::BuiltinService::LogPageUrl(host, version, "") << "\n"
             << "  demo site    http://" << host << "/demo/\n"
-            << "  sent files   " << TextToUtf8(AppPath()) << "sent/\n"
-            << "Press Ctrl-C to stop.\n"
-            << std::flush;
+            << "  sent files   " << TextToUtf8(AppPath()) << "sent/\n";
+  if (!service.LanHost().empty()) {
+    std::cout << "  sent files on the local network: http://" << service.LanHost() << "/s/TOKEN\n";
+  } else if (!service.LanError().empty()) {
+    std::cout << "  no local network sharing: " << service.LanError() << "\n";
+  }
+  std::cout << "Press Ctrl-C to stop.\n" << std::flush;
   int received = 0;
   sigwait(&signals, &received);
   service.Stop();

@@ -1,6 +1,10 @@
 #include "service/builtin_service.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -38,6 +42,29 @@ std::string GbkToUtf8(const std::string& bytes) { return TextToUtf8(Decode(bytes
 
 std::string ValidUtf8(const std::string& bytes) { return TextToUtf8(Utf8ToText(bytes)); }
 
+// Without the library's SO_REUSEPORT, so a port another program listens on
+// counts as taken and two services never share one.
+void ExclusivePort(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
+// The first IPv4 address of an interface that is up and not loopback.
+std::string FirstLanAddress() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return {};
+  std::string address;
+  for (ifaddrs* it = list; it != nullptr && address.empty(); it = it->ifa_next) {
+    if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET) continue;
+    if (!(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK)) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
+    if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text)) != nullptr) address = text;
+  }
+  freeifaddrs(list);
+  return address;
+}
+
 void NotFound(httplib::Response& res, std::string_view what) {
   res.status = 404;
   res.set_content(NotFoundPage(what), kHtml);
@@ -49,6 +76,11 @@ struct BuiltinService::Impl {
   httplib::Server server;
   std::thread thread;
   std::string host;
+  // The local-network listener: sent files by token, nothing else.
+  httplib::Server lan_server;
+  std::thread lan_thread;
+  std::string lan_host;
+  std::string lan_error;
   int port = 0;
   std::filesystem::path app_folder;
   std::unique_ptr<SendService> send;
@@ -65,6 +97,7 @@ struct BuiltinService::Impl {
   }
 
   void Routes();
+  void StartLan(const ServiceOptions& options);
   void Quillbay(const httplib::Request& req, httplib::Response& res);
   void SendStep(const httplib::Request& req, httplib::Response& res);
   void SentResult(const httplib::Request& req, httplib::Response& res);
@@ -161,9 +194,41 @@ void BuiltinService::Impl::SentResult(const httplib::Request& req, httplib::Resp
   if (!file) return NotFound(res, "ac=sent&name=" + name);
   std::error_code ec;
   const auto size = std::filesystem::file_size(*file, ec);
+  const std::string lan_link =
+      lan_host.empty() ? std::string() : "http://" + lan_host + "/s/" + send->ShareToken(name);
   res.set_content(SentFilePage(name, ec ? 0 : size, TextToUtf8(Md5FileHex(*file)),
-                               "/quillbay/sent/" + TextToUtf8(UrlEncode(name, false))),
+                               "/quillbay/sent/" + TextToUtf8(UrlEncode(name, false)), lan_link),
                   kHtml);
+}
+
+void BuiltinService::Impl::StartLan(const ServiceOptions& options) {
+  const std::string address = options.lan_address.empty() ? FirstLanAddress() : options.lan_address;
+  if (address.empty()) throw std::runtime_error("no local network address to share sent files on");
+  lan_server.new_task_queue = [] { return new httplib::ThreadPool(2); };
+  lan_server.set_read_timeout(10);
+  lan_server.set_write_timeout(30);
+  lan_server.set_payload_max_length(4096);
+  lan_server.set_socket_options(ExclusivePort);
+  lan_server.Get(R"(/s/([0-9a-f]{32}))",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                   const auto file = send->SharedFile(req.matches[1].str());
+                   if (!file) {
+                     res.status = 404;
+                     return;
+                   }
+                   res.set_content(ReadFileBytes(*file), "application/octet-stream");
+                   res.set_header("Content-Disposition",
+                                  "attachment; filename*=UTF-8''" +
+                                      TextToUtf8(UrlEncode(file->filename().string(), false)));
+                 });
+  lan_server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    res.set_content("not found", "text/plain");
+  });
+  const int port = lan_server.bind_to_any_port(address.c_str());
+  if (port <= 0) throw std::runtime_error("cannot listen on " + address);
+  lan_host = address + ":" + std::to_string(port);
+  lan_thread = std::thread([this] { lan_server.listen_after_bind(); });
+  while (!lan_server.is_running()) std::this_thread::yield();
 }
 
 BuiltinService::BuiltinService() : impl_(std::make_unique<Impl>()) {}
@@ -185,10 +250,7 @@ std::string BuiltinService::Start(const ServiceOptions& options) {
   impl.server.set_payload_max_length(kMaxRequestBytes);
   // Without the library's SO_REUSEPORT, so a port another program listens on
   // counts as taken and two services never share one.
-  impl.server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
+  impl.server.set_socket_options(ExclusivePort);
   impl.Routes();
 
   int port = -1;
@@ -203,11 +265,23 @@ std::string BuiltinService::Start(const ServiceOptions& options) {
   impl.host = options.listen_host + ":" + std::to_string(port);
   impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
   while (!impl.server.is_running()) std::this_thread::yield();
+  if (options.lan_sharing) {
+    // Without a network the program still works on this machine.
+    try {
+      impl.StartLan(options);
+    } catch (const std::exception& e) {
+      impl.lan_error = e.what();
+    }
+  }
   return impl.host;
 }
 
 void BuiltinService::Stop() {
   Impl& impl = *impl_;
+  if (impl.lan_thread.joinable()) {
+    impl.lan_server.stop();
+    impl.lan_thread.join();
+  }
   if (!impl.thread.joinable()) return;
   impl.server.stop();
   impl.thread.join();
@@ -215,6 +289,8 @@ void BuiltinService::Stop() {
 
 bool BuiltinService::IsRunning() const { return impl_->server.is_running(); }
 const std::string& BuiltinService::Host() const { return impl_->host; }
+const std::string& BuiltinService::LanHost() const { return impl_->lan_host; }
+const std::string& BuiltinService::LanError() const { return impl_->lan_error; }
 int BuiltinService::Port() const { return impl_->port; }
 
 SendService& BuiltinService::Send() {

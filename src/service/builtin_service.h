@@ -32,6 +32,13 @@ struct ServiceOptions {
   // Holds app/ (the scripts the site chooser lists) and sent/ (sent files).
   std::filesystem::path app_folder;
   int threads = 8;
+  // Lets the phone fetch sent files over the local network: a second
+  // listener on the LAN address that serves nothing but sent files, each
+  // behind an unguessable token (/s/TOKEN); the result page shows that link
+  // as a QR code. `lan_address` empty: the first IPv4 address of an
+  // interface that is up and not loopback.
+  bool lan_sharing = false;
+  std::string lan_address;
 };
 
 class BuiltinService {
@@ -52,6 +59,10 @@ class BuiltinService {
   bool IsRunning() const;
   // "HOST:PORT" while running; empty before Start.
   const std::string& Host() const;
+  // "ADDRESS:PORT" of the local-network listener; empty when not sharing
+  // or when it could not start (LanError says why; the service runs on).
+  const std::string& LanHost() const;
+  const std::string& LanError() const;
   int Port() const;
 
   SendService& Send();

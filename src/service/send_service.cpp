@@ -36,6 +36,28 @@ bool IsLowerHex32(std::string_view s) {
   return true;
 }
 
+// 128 random bits as 32 lower-case hex digits.
+std::string RandomToken() {
+  std::random_device random;
+  std::string id;
+  static const char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) id += kHex[random() & 15];
+  return id;
+}
+
+// Scripts get a file's MD5 from md5file, which gives the last 28 of its 32
+// digits; a tail of at least that length, in either letter case, counts.
+bool Md5Matches(const std::string& md5, std::string_view given) {
+  if (given.size() < 28 || given.size() > md5.size()) return false;
+  const std::string_view tail = std::string_view(md5).substr(md5.size() - given.size());
+  for (size_t i = 0; i < given.size(); ++i) {
+    char c = given[i];
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
 // "novel.txt.12" -> 12; nothing when the name does not end in "." and digits.
 std::optional<size_t> PieceIndex(std::string_view piece_name) {
   const size_t dot = piece_name.rfind('.');
@@ -72,10 +94,7 @@ std::string SendService::AddressResultUrl(std::string_view address) {
 }
 
 std::string SendService::NewSession() {
-  std::random_device random;
-  std::string id;
-  static const char kHex[] = "0123456789abcdef";
-  for (int i = 0; i < 32; ++i) id += kHex[random() & 15];
+  std::string id = RandomToken();
   std::lock_guard lock(mutex_);
   if (sessions_.size() >= kMaxSessions) {
     auto oldest = sessions_.begin();
@@ -140,7 +159,7 @@ SendAnswer SendService::PutPiece(const std::string& session, std::string_view pi
   const auto index = PieceIndex(piece_name);
   if (!index) return Refuse("not a piece name: " + std::string(piece_name.substr(0, 64)));
   if (bytes.size() > kMaxPieceBytes) return Refuse("piece larger than 1 MiB");
-  if (!piece_md5.empty() && Narrow(Md5OfBytes(bytes)) != piece_md5) {
+  if (!piece_md5.empty() && !Md5Matches(Narrow(Md5OfBytes(bytes)), piece_md5)) {
     return Refuse("piece " + std::to_string(*index) + " arrived damaged");
   }
   std::lock_guard lock(mutex_);
@@ -211,6 +230,28 @@ SendAnswer SendService::SendAddress(const std::string& session, std::string_view
   SendAnswer answer;
   answer.url = AddressResultUrl(address);
   return answer;
+}
+
+std::string SendService::ShareToken(std::string_view file_name) {
+  std::lock_guard lock(mutex_);
+  const std::string name(file_name);
+  auto it = share_tokens_.find(name);
+  if (it != share_tokens_.end()) return it->second;
+  std::string token = RandomToken();
+  share_tokens_[name] = token;
+  shared_files_[token] = name;
+  return token;
+}
+
+std::optional<fs::path> SendService::SharedFile(const std::string& token) const {
+  std::string name;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = shared_files_.find(token);
+    if (it == shared_files_.end()) return std::nullopt;
+    name = it->second;
+  }
+  return SentFile(name);
 }
 
 std::optional<fs::path> SendService::SentFile(std::string_view file_name) const {

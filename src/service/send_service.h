@@ -41,8 +41,9 @@ class SendService {
 
   SendAnswer Announce(const std::string& session, std::string_view md5_hex);
   // `piece_name` is the uploaded file's name, "<name>.<ext>.<index>". A
-  // piece that comes with its MD5 (lower-case hex) must match it: an upload
-  // cut off on the way is refused at once instead of at the finish.
+  // piece that comes with its MD5 in hex (all 32 digits or, as md5file
+  // gives it, the last 28) must match it: an upload damaged on the way is
+  // refused at once instead of at the finish.
   SendAnswer PutPiece(const std::string& session, std::string_view piece_name, std::string bytes,
                       std::string_view piece_md5 = {});
   // `file_name` is UTF-8, the name the file is stored under.
@@ -52,6 +53,12 @@ class SendService {
   // A stored file's path by its name; nothing for a name that is not a plain
   // file name or not stored.
   std::optional<std::filesystem::path> SentFile(std::string_view file_name) const;
+
+  // The unguessable token under which the local network may fetch a stored
+  // file (the same token for the same name during a run), and the file of a
+  // token; nothing for an unknown token or a file no longer stored.
+  std::string ShareToken(std::string_view file_name);
+  std::optional<std::filesystem::path> SharedFile(const std::string& token) const;
 
   const std::filesystem::path& SentFolder() const { return sent_folder_; }
 
@@ -78,6 +85,8 @@ class SendService {
   std::filesystem::path sent_folder_;
   mutable std::mutex mutex_;
   std::map<std::string, Session> sessions_;
+  std::map<std::string, std::string> share_tokens_;  // file name -> token
+  std::map<std::string, std::string> shared_files_;  // token -> file name
   unsigned long long use_counter_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "service/embedded_assets.h"
+#include "service/qr_svg.h"
 
 namespace leafcast::service {
 
@@ -37,19 +38,24 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
-std::string FillPage(std::string_view asset_name,
-                     std::initializer_list<std::pair<std::string_view, std::string>> values) {
+namespace {
+
+void ReplaceAll(std::string& page, std::string_view key, const std::string& value) {
+  const std::string mark = "{{" + std::string(key) + "}}";
+  for (size_t at = page.find(mark); at != std::string::npos;
+       at = page.find(mark, at + value.size())) {
+    page.replace(at, mark.size(), value);
+  }
+}
+
+}  // namespace
+
+std::string FillPage(std::string_view asset_name, PageValues values, PageValues markup) {
   const EmbeddedAsset* asset = FindAsset(asset_name);
   if (asset == nullptr) return {};
   std::string page(asset->bytes);
-  for (const auto& [key, value] : values) {
-    const std::string mark = "{{" + std::string(key) + "}}";
-    const std::string escaped = HtmlEscape(value);
-    for (size_t at = page.find(mark); at != std::string::npos;
-         at = page.find(mark, at + escaped.size())) {
-      page.replace(at, mark.size(), escaped);
-    }
-  }
+  for (const auto& [key, value] : values) ReplaceAll(page, key, HtmlEscape(value));
+  for (const auto& [key, value] : markup) ReplaceAll(page, key, value);
   return page;
 }
 
@@ -58,18 +64,29 @@ std::string NotFoundPage(std::string_view what) {
 }
 
 std::string SentFilePage(std::string_view name, std::uintmax_t size, std::string_view md5,
-                         std::string_view link) {
-  return FillPage("sent.html", {{"NAME", std::string(name)},
-                                {"SIZE", std::to_string(size)},
-                                {"MD5", std::string(md5)},
-                                {"LINK", std::string(link)}});
+                         std::string_view link, std::string_view lan_link) {
+  std::string lan;
+  if (!lan_link.empty()) {
+    const std::string escaped = HtmlEscape(lan_link);
+    lan =
+        "<div class=\"lan\"><p>手机连同一网络，扫码下载 · On the same network, scan this on the "
+        "phone:</p>" +
+        QrSvg(lan_link) + "<p><a id=\"lan-link\" href=\"" + escaped + "\">" + escaped +
+        "</a></p></div>";
+  }
+  return FillPage("sent.html",
+                  {{"NAME", std::string(name)},
+                   {"SIZE", std::to_string(size)},
+                   {"MD5", std::string(md5)},
+                   {"LINK", std::string(link)}},
+                  {{"LAN", lan}});
 }
 
 std::string SentAddressPage(std::string_view address) {
-  return FillPage("sent.html", {{"NAME", std::string(address)},
-                                {"SIZE", "-"},
-                                {"MD5", "-"},
-                                {"LINK", std::string(address)}});
+  return FillPage(
+      "sent.html",
+      {{"NAME", std::string(address)}, {"SIZE", "-"}, {"MD5", "-"}, {"LINK", std::string(address)}},
+      {{"LAN", ""}});
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "service/qr_svg.h"
 #include "service_fixture.h"
 #include "text/file_bytes.h"
 #include "text/md5.h"
@@ -195,10 +196,16 @@ TEST_F(SendTest, APieceThatDoesNotMatchItsMd5IsRefused) {
   auto res = Client()->Post(path_.c_str(), items);
   ASSERT_TRUE(res);
   EXPECT_EQ(json::parse(res->body)["error"], "piece 0 arrived damaged");
-  items[0].content = Md5("abc");
+  items[0].content = Md5("abc").substr(0, 28);  // a head is not the tail md5file gives
   res = Client()->Post(path_.c_str(), items);
   ASSERT_TRUE(res);
-  EXPECT_EQ(json::parse(res->body)["succ"], true);
+  EXPECT_EQ(json::parse(res->body)["succ"], false);
+  for (const std::string& md5 : {Md5("abc"), Md5("abc").substr(4)}) {
+    items[0].content = md5;
+    res = Client()->Post(path_.c_str(), items);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["succ"], true) << md5;
+  }
   EXPECT_TRUE(Finish("p.txt").contains("url"));
 }
 
@@ -247,6 +254,81 @@ TEST_F(SendTest, AnAddressIsShownOnItsResultPage) {
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("href=\"http://example.com/书.txt\""), std::string::npos);
   EXPECT_EQ(Step("file_url=javascript%3Aalert(1)")["succ"], false);
+}
+
+}  // namespace
+}  // namespace leafcast::testing
+
+namespace leafcast::testing {
+namespace {
+
+// Sharing over the local network, with the LAN listener on loopback here.
+class LanSendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    service::ServiceOptions options;
+    options.app_folder = home_.path();
+    options.lan_sharing = true;
+    options.lan_address = "127.0.0.1";
+    service_.Start(options);
+  }
+
+  TempFolder home_;
+  service::BuiltinService service_;
+};
+
+TEST_F(LanSendTest, TheResultPageShowsATokenLinkAndItsQrCodeAndTheLanServesOnlyThat) {
+  ASSERT_FALSE(service_.LanHost().empty()) << service_.LanError();
+  EXPECT_NE(service_.LanHost(), service_.Host());
+  home_.Write("sent/book.txt", "the book");
+  httplib::Client local("127.0.0.1", service_.Port());
+  auto page = local.Get("/quillbay/?ac=sent&name=book.txt");
+  ASSERT_TRUE(page);
+  const std::string prefix = "href=\"http://" + service_.LanHost() + "/s/";
+  const size_t at = page->body.find(prefix);
+  ASSERT_NE(at, std::string::npos) << page->body;
+  const std::string token = page->body.substr(at + prefix.size(), 32);
+  EXPECT_NE(page->body.find("<svg"), std::string::npos);
+  // The same file keeps its token.
+  EXPECT_NE(local.Get("/quillbay/?ac=sent&name=book.txt")->body.find(token), std::string::npos);
+
+  const int lan_port = std::stoi(service_.LanHost().substr(service_.LanHost().find(':') + 1));
+  httplib::Client lan("127.0.0.1", lan_port);
+  auto file = lan.Get(("/s/" + token).c_str());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->status, 200);
+  EXPECT_EQ(file->body, "the book");
+  const std::string refused[] = {"/s/0123456789abcdef0123456789abcdef",
+                                 "/quillbay/?ac=search",
+                                 "/quillbay/sent/book.txt",
+                                 "/demo/",
+                                 "/s/" + token + "/../book.txt",
+                                 "/"};
+  for (const std::string& path : refused) {
+    auto res = lan.Get(path.c_str());
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+    EXPECT_EQ(res->body.find("the book"), std::string::npos) << path;
+  }
+}
+
+TEST_F(SendTest, WithoutLanSharingTheResultPageHasNoLanLink) {
+  home_.Write("sent/book.txt", "x");
+  auto page = Get("/quillbay/?ac=sent&name=book.txt");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body.find("<svg"), std::string::npos);
+  EXPECT_EQ(page->body.find("/s/"), std::string::npos);
+  EXPECT_TRUE(service_.LanHost().empty());
+}
+
+TEST(QrSvg, DrawsTheCodeOfALinkAndNothingForTooMuchText) {
+  const std::string svg = service::QrSvg("http://192.168.1.20:40000/s/0123456789abcdef");
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_NE(svg.find("<path fill=\"#000\" d=\"M"), std::string::npos);
+  EXPECT_EQ(svg, service::QrSvg("http://192.168.1.20:40000/s/0123456789abcdef"));
+  EXPECT_NE(svg, service::QrSvg("http://192.168.1.20:40000/s/0123456789abcdee"));
+  EXPECT_EQ(service::QrSvg(std::string(10'000, 'x')), "");
 }
 
 }  // namespace

@@ -451,6 +451,16 @@ Expr Translator::CallPlain(TextView callee, const std::vector<Expr>& args) const
   return e;
 }
 
+Expr Translator::CallUnknown(TextView callee, const std::vector<Expr>& args) const {
+  if (args.empty()) return CallPlain(callee, args);
+  Text boxes;
+  for (size_t i = 0; i < args.size(); ++i) boxes += Text(i ? u", " : u"") + Box(args[i]);
+  Expr e = Make(u"$ucall(" + Text(callee) + u", " + Quote(callee) + u", [" + boxes + u"])",
+                TypeKind::kVariant);
+  e.is_call = true;
+  return e;
+}
+
 Expr Translator::CallStd(const Token& name, const StdRoutine& routine,
                          const std::vector<Expr>& args) const {
   if (static_cast<int>(args.size()) < routine.min_args) Fail(name, u"Not enough actual parameters");

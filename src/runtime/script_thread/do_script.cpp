@@ -280,6 +280,12 @@ void TDoScript::Execute() {
         break;
       case TfsRunResult::kError:
         run_result_ = ScriptRunResult::kRunError;
+        run_error_unit_ = engine.ErrorUnit();
+        run_error_line_ = 0;
+        for (char16_t c : engine.ErrorPos()) {
+          if (c < u'0' || c > u'9') break;
+          run_error_line_ = run_error_line_ * 10 + (c - u'0');
+        }
         LG(engine.ErrorMsg());
         break;
     }

@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "cli/console_dialogs.h"
 #include "cli/global_options.h"
 #include "cli/service_host.h"
+#include "runtime/script_thread/do_script.h"
 #include "shell/application.h"
 #include "text/app_path.h"
 
@@ -81,6 +83,12 @@ int RunScriptCommand(int argc, char** argv) {
     thread->Start();
     QCoreApplication::exec();
     // The application waits for the thread to be freed before it goes.
+  }
+  if (TDoScript::LiveCount() > 0) {
+    // A thread still tearing its script down: the process's static objects
+    // must not be destroyed under it.
+    std::cout << std::flush;
+    std::_Exit(exit_code);
   }
   return exit_code;
 }

@@ -22,6 +22,7 @@
 #include "text/app_path.h"
 #include "text/file_bytes.h"
 #include "text/regex_routines.h"
+#include "text/stop_check.h"
 
 namespace leafcast {
 namespace {
@@ -236,6 +237,8 @@ void TDoScript::LoadFile(Text file) {
 void TDoScript::Execute() {
   thread_local ThreadExitNotice exit_notice;
   body_thread_.store(std::this_thread::get_id());
+  // Long matching and file reads below the script layer end on a stop too.
+  ScopedStopCheck stop_check([this] { return Terminated(); });
   run_start_time_ = TickMs();
   TfsScript& engine = *engine_;
   try {

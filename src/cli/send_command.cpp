@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "cli/global_options.h"
+#include "cli/service_host.h"
 #include "service/builtin_service.h"
 #include "shell/application.h"
 #include "shell/send_pieces.h"
@@ -193,18 +194,10 @@ int RunSendCommand(int argc, char** argv) {
   std::signal(SIGTERM, OnInterrupt);
 
   service::BuiltinService builtin;
-  Text host = ConfiguredServiceHost(ServiceHostOption());
-  if (host.empty()) {
-    service::ServiceOptions service_options;
-    service_options.app_folder = TextToPath(AppPath());
-    try {
-      host = Utf8ToText(builtin.Start(service_options));
-    } catch (const std::exception& e) {
-      std::cerr << "send: the built-in service did not start: " << e.what() << '\n';
-      return 1;
-    }
-    std::cout << "using the built-in send service on " << Utf8(host) << '\n';
-  }
+  const bool built_in = ConfiguredServiceHost(ServiceHostOption()).empty();
+  Text host = ServiceHostFor(builtin);
+  if (host.empty()) return 1;
+  if (built_in) std::cout << "using the built-in send service on " << Utf8(host) << '\n';
 
   TerminalWindow window;
   int exit_code = 1;

@@ -14,6 +14,7 @@
 
 #include "gui/caption_rule.h"
 #include "gui/page_bridge.h"
+#include "gui/send_form.h"
 #include "gui/task_grid.h"
 #include "gui/task_menu.h"
 #include "gui/task_table_model.h"
@@ -149,6 +150,8 @@ void MainWindow::Attach(Application* app) {
 
 void MainWindow::Detach() {
   if (!app_) return;
+  // Send dialogs go with the application whose send flow they show.
+  qDeleteAll(findChildren<TSendFrm*>(Qt::FindDirectChildrenOnly));
   // Pages that call after this get an exception instead of a dead method.
   profile_->removeUrlSchemeHandler(bridge_);
   delete bridge_;
@@ -182,6 +185,13 @@ void MainWindow::ShowMessage(const Text& text) {
                               QString::fromStdU16String(text), QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
+}
+
+void MainWindow::OpenSendDialog(const Text& file, bool auto_send) {
+  if (!app_) return;
+  const QStringList origins = {
+      PageBridge::OriginOf(QUrl(QString::fromStdU16String(app_->SearchPageUrl())))};
+  ShowSendDialog(app_->Send(), profile_.get(), bridge_, origins, file, auto_send, this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

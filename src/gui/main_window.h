@@ -53,6 +53,7 @@ class MainWindow : public QWidget, public AppWindow {
   void OpenWithShell(const Text& target) override;
   std::shared_ptr<Page> SearchPage() override;
   void ShowMessage(const Text& text) override;
+  void OpenSendDialog(const Text& file, bool auto_send) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

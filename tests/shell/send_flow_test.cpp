@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "net/local_http_server.h"
+#include "service/builtin_service.h"
 #include "shell/send_pieces.h"
 #include "shell_fixture.h"
 #include "text/app_path.h"
@@ -483,6 +484,66 @@ TEST_F(SendFlowTest, LeftoverPiecesGoWhenADialogOpensAndWhenTheProgramEnds) {
   app_.reset();
   release.store(true);
   EXPECT_EQ(DataFiles(), (std::vector<std::string>{"cfg.ini", "keep.ini"}));
+}
+
+// The shipped send script against the built-in send service.
+class ShippedSendTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path app = std::filesystem::path(LEAFCAST_TEST_DATA) / "../../app";
+    std::filesystem::create_directories(home_ / "app");
+    for (const char* script : {"do_Send.dst", "do_init.dst"})
+      std::filesystem::copy_file(app / script, home_ / "app" / script);
+    service::ServiceOptions options;
+    options.app_folder = home_.path();
+    StartApp(Utf8ToText(service_.Start(options)));
+  }
+  void TearDown() override {
+    app_.reset();
+    service_.Stop();
+  }
+
+  service::BuiltinService service_;
+  RecordingView view_;
+};
+
+TEST_F(ShippedSendTest, FilesAndAddressesReachTheServiceAndTheResultPageShows) {
+  const struct {
+    const char* name;
+    size_t size;
+    const char* stored_as;
+  } cases[] = {
+      {"novel.txt", 2500000, "novel.txt"},
+      {"a.htm", 5000, "a.txt"},
+      {"empty.txt", 0, "empty.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string content = Content(c.size);
+    home_.Write(std::string("download/") + c.name, content);
+    auto dialog = app_->Send().CreateDialog();
+    dialog->SetView(&view_);
+    dialog->FilePath = PathToText(home_ / "download" / c.name);
+    dialog->autosend = true;
+    dialog->Init();
+    ASSERT_TRUE(ServeUntil([&] { return dialog->Running() == 0; }, 120000));
+    EXPECT_EQ(dialog->Step(), 2);
+    EXPECT_NE(Utf8(dialog->ResultUrl()).find(service_.Host()), std::string::npos)
+        << Utf8(dialog->ResultUrl());
+    EXPECT_TRUE(home_.Read(std::string("sent/") + c.stored_as) == content)
+        << home_.Read("debug.log");
+    std::vector<std::string> data;
+    for (const auto& entry : std::filesystem::directory_iterator(home_ / "data"))
+      data.push_back(entry.path().filename().string());
+    EXPECT_EQ(data, std::vector<std::string>{}) << "pieces left";
+  }
+  // An address goes as one request and gets its own result page.
+  auto dialog = app_->Send().CreateDialog();
+  dialog->FilePath = u"http://example.com/ring.mp3";
+  dialog->Init();
+  dialog->NextBtnClick();
+  ASSERT_TRUE(ServeUntil([&] { return dialog->Running() == 0; }, 60000));
+  EXPECT_EQ(dialog->Step(), 2);
 }
 
 class SendStartupTest : public ShellTest {};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,37 @@ TEST_F(SendScriptTest, AnAddressIsOneStepAndFailuresComeBackAsSuccFalse) {
   EXPECT_EQ(Step("f=nothing.txt"), json::parse(R"({"succ":false})"));
   // No service there at all.
   EXPECT_EQ(Step("ac=send&moblie=1", "127.0.0.1:1"), json::parse(R"({"succ":false})"));
+}
+
+}  // namespace
+}  // namespace leafcast::testing
+
+namespace leafcast::testing {
+namespace {
+
+// What ./run.sh runs after its build, on a machine without a display.
+TEST(MainJob, WithoutADisplayDownloadsTheDemoBooksAndSaysWhereTheyAre) {
+  TempFolder home;
+  CopyShippedScripts(home.path());
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" LEAFCAST_SOURCE_DIR
+                              "/tools/main-job.sh' '" LEAFCAST_BINARY "' '" +
+                              home.path().string() + "' </dev/null 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("2 of 2 tasks over"), std::string::npos) << out;
+  EXPECT_NE(out.find("The books are in " + home.path().string() + "/download/"), std::string::npos)
+      << out;
+  for (int id : {1, 3}) {
+    const auto& book = *service::FindDemoBook(id);
+    EXPECT_NE(out.find(book.title + ".txt"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(home / "download" / (book.title + ".txt")));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   curl mime-support
   zip unzip p7zip-full
+  fonts-wqy-microhei
 )
 
 missing=()

@@ -20,8 +20,13 @@ int RunEncryptCommand(int argc, char** argv) {
     std::cout << "encrypt: not a folder: " << argv[0] << "\n";
     return 1;
   }
-  EncryptScript(PathToText(dir.lexically_normal()), PathToText(target.lexically_normal()), 1);
-  return 0;
+  const auto failures =
+      EncryptScript(PathToText(dir.lexically_normal()), PathToText(target.lexically_normal()), 1);
+  for (const ProtectFailure& failure : failures) {
+    std::cout << "encrypt: " << TextToUtf8(failure.file) << " " << TextToUtf8(failure.reason)
+              << "\n";
+  }
+  return failures.empty() ? 0 : 1;
 }
 
 }  // namespace leafcast::cli

@@ -162,7 +162,6 @@ int RunRunCommand(int argc, char** argv) {
 
     auto page = std::make_shared<TerminalPage>(print);
     TMyScript* script = app.Flow().RunDoScript(page, name, name, WithTerminalCallbacks(params));
-    const int script_id = script->TaskID();
     bool script_over = false;
     ScriptRunResult result = ScriptRunResult::kNotRun;
     app.OnScriptOver = [&](TSScripter& sender, bool) {
@@ -170,11 +169,14 @@ int RunRunCommand(int argc, char** argv) {
       script_over = true;
       result = sender.RunResult();
     };
-    // Log lines of the download tasks (the page script's own reach the page).
+    // Every log line: the page script's as it is, the others with the
+    // thread's name.
     app.OnLog = [&](TDoScript& sender, const Text& msg) {
-      auto* task = dynamic_cast<TSScripter*>(&sender);
-      if (task && task->TaskID() == script_id && !script_over) return;
-      print("[" + TextToUtf8(sender.ThreadName()) + "] " + TextToUtf8(msg));
+      if (&sender == script && !script_over) {
+        print(TextToUtf8(msg));
+      } else {
+        print("[" + TextToUtf8(sender.ThreadName()) + "] " + TextToUtf8(msg));
+      }
     };
     ServeUntil(
         app, [&] { return script_over; }, nullptr);

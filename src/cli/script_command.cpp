@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "cli/console_dialogs.h"
 #include "cli/global_options.h"
 #include "cli/service_host.h"
+#include "runtime/script_thread/do_script.h"
 #include "shell/application.h"
 #include "text/app_path.h"
 
@@ -53,10 +55,18 @@ int RunScriptCommand(int argc, char** argv) {
     app.OnLog = [](TDoScript&, const Text& msg) { PrintLine(msg); };
     Text folder = PathToText(file.parent_path());
     manage.OnIncludePath = [folder](std::vector<Text>& folders) { folders = {folder, AppPath()}; };
-    app.OnScriptOver = [&exit_code](TSScripter& thread, bool) {
+    app.OnScriptOver = [&exit_code, &file](TSScripter& thread, bool) {
       auto result = thread.RunResult();
       bool failed =
           result == ScriptRunResult::kCompileError || result == ScriptRunResult::kRunError;
+      // The log line keeps its form; the place of a run-time error goes to
+      // standard error.
+      if (result == ScriptRunResult::kRunError && thread.RunErrorLine() > 0) {
+        Text unit = thread.RunErrorUnit();
+        std::cerr << TextToUtf8(unit.empty() ? PathToText(file) : unit) << ':'
+                  << thread.RunErrorLine() << ": run-time error\n"
+                  << std::flush;
+      }
       exit_code = failed ? 1 : 0;
       QCoreApplication::quit();
     };
@@ -73,6 +83,12 @@ int RunScriptCommand(int argc, char** argv) {
     thread->Start();
     QCoreApplication::exec();
     // The application waits for the thread to be freed before it goes.
+  }
+  if (TDoScript::LiveCount() > 0) {
+    // A thread still tearing its script down: the process's static objects
+    // must not be destroyed under it.
+    std::cout << std::flush;
+    std::_Exit(exit_code);
   }
   return exit_code;
 }

@@ -10,12 +10,14 @@ std::string PageValueText(const PageValue& value) {
 }
 
 void TerminalPage::CallFunction(const std::u16string& name, const std::vector<PageValue>& args) {
-  if (name == kTerminalLogFunction && args.size() == 2) {
-    print_(PageValueText(args[1]));
-    return;
-  }
+  auto is = [&args]<typename T>(size_t i, T) {
+    return i < args.size() && std::holds_alternative<T>(args[i]);
+  };
+  const bool from_task = is(0, std::int64_t{});
+  if (from_task && args.size() == 2 && is(1, std::u16string())) return;
+  if (from_task && args.size() >= 3 && is(1, std::u16string()) && is(2, std::u16string())) return;
   std::string line;
-  if (name == kTerminalRunOverFunction && args.size() >= 2) {
+  if (from_task && is(1, false)) {
     line = "[task " + PageValueText(args[0]) + " " +
            (std::get_if<bool>(&args[1]) && std::get<bool>(args[1]) ? "stopped" : "over") + "]";
     for (size_t i = 2; i < args.size(); ++i) line += " " + PageValueText(args[i]);
@@ -43,8 +45,7 @@ Text WithTerminalCallbacks(const Text& params) {
       rest = params.substr(end + 2);
     }
   }
-  Text ours = u"_callbacklog" + separator + kTerminalLogFunction + separator + u"_callbackrunover" +
-              separator + kTerminalRunOverFunction;
+  Text ours = u"_callbackrunover" + separator + kTerminalRunOverFunction;
   if (rest.empty()) return prefix + ours;
   return prefix + ours + separator + rest;
 }

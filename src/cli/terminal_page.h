@@ -1,9 +1,11 @@
 #pragma once
 
 // The page of `leafcast run`: the terminal stands where the search page
-// would, so the callbacks a script names for its page are printed. The log
-// callback prints its message, the run-over callback the task's end and
-// its values, any other function its name and arguments.
+// would. Log lines reach the terminal from the application itself, so the
+// page skips the calls shaped like a log callback (task id, text) or a speed
+// callback (task id, speed, progress, ...); it prints a run-over callback
+// (task id, stopped, values...) as the task's end with its values, and any
+// other call as its name and arguments.
 
 #include <functional>
 #include <string>
@@ -13,9 +15,7 @@
 
 namespace leafcast::cli {
 
-// The page function names `leafcast run` gives a script for its log lines
-// and its end.
-inline const Text kTerminalLogFunction = u"leafcastLog";
+// The run-over function `leafcast run` gives a script that names none.
 inline const Text kTerminalRunOverFunction = u"leafcastRunOver";
 
 class TerminalPage : public Page {
@@ -34,8 +34,8 @@ class TerminalPage : public Page {
 // A page value as the terminal shows it.
 std::string PageValueText(const PageValue& value);
 
-// The parameter text with the terminal's log and run-over callbacks put in
-// front, in the text's own separator; names the text sets itself win.
+// The parameter text with the terminal's run-over callback put in front, in
+// the text's own separator; a name the text or the script sets wins.
 Text WithTerminalCallbacks(const Text& params);
 
 }  // namespace leafcast::cli

@@ -11,6 +11,7 @@
 
 #include "library/function_error.h"
 #include "text/app_path.h"
+#include "text/file_bytes.h"
 #include "text/list_folder.h"
 #include "text/text_file.h"
 #include "text/variant_convert.h"
@@ -154,11 +155,15 @@ Text GetFileName(TextView file_path) {
 ByteString ReadFileValue(TextView file_path) {
   try {
     if (!FileExists(file_path)) return {};
-    const Text text = ReadTextFile(file_path);
+    const Bytes bytes = ReadFileBytes(AppFilePath(file_path));
+    const Text text = DecodeTextFileBytes(bytes);
     Bytes gbk = TextToAnsi(text);
-    // GBK lacks many characters (emoji, rarer scripts); rather than turn them
-    // into "?", such a text comes back as UTF-8 bytes.
-    if (AnsiToText(gbk) == text) return ByteString{std::move(gbk), kCodePageGbk};
+    // A GBK file stays GBK, a damaged byte becoming "?". A UTF-8 or UTF-16
+    // file may hold what GBK lacks (emoji, rarer scripts); rather than turn
+    // that into "?", such a text comes back as UTF-8 bytes.
+    if (TextFileCodePage(bytes) == kCodePageGbk || AnsiToText(gbk) == text) {
+      return ByteString{std::move(gbk), kCodePageGbk};
+    }
     return ByteString{TextToUtf8(text), kCodePageUtf8};
   } catch (const std::exception&) {
     return {};

@@ -9,6 +9,7 @@
 
 #include "library/function_error.h"
 #include "text/string_utils.h"
+#include "text/text_search.h"
 #include "text/variant_convert.h"
 
 namespace leafcast {
@@ -53,8 +54,9 @@ Text ReplaceString(TextView source, TextView old_str, TextView to_str, bool icas
   const Text haystack = icase ? UpperSameLength(source) : Text(source);
   const Text needle = icase ? UpperSameLength(old_str) : Text(old_str);
   Text out;
+  const TextSearcher searcher(needle);
   size_t from = 0;
-  for (size_t at = haystack.find(needle); at != Text::npos; at = haystack.find(needle, from)) {
+  for (size_t at = searcher.Find(haystack); at != Text::npos; at = searcher.Find(haystack, from)) {
     out.append(source.substr(from, at - from));
     out.append(to_str);
     from = at + needle.size();

@@ -174,7 +174,11 @@ Location Locate(const IniDocument& doc, TextView section, TextView key) {
     }
     if (!inside) continue;
     if (!Trim(doc.lines[i].text).empty()) loc.end = i + 1;
-    if (!loc.key && SameName(KeyOf(doc.lines[i].text).key, key)) loc.key = i;
+    // A line without "=" holds no key.
+    if (!loc.key && doc.lines[i].text.find(u'=') != Text::npos &&
+        SameName(KeyOf(doc.lines[i].text).key, key)) {
+      loc.key = i;
+    }
   }
   return loc;
 }
@@ -261,7 +265,8 @@ Text ReadIniString(const std::filesystem::path& file, TextView section, TextView
     bytes = TryReadFile(file);
   }
   Text result(fallback);
-  if (bytes) {
+  // The profile rules find no value without a section and a key name.
+  if (bytes && !section.empty() && !key.empty()) {
     const IniDocument doc = ParseDocument(*bytes);
     const Location loc = Locate(doc, section, key);
     if (loc.key) {

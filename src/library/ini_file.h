@@ -9,7 +9,8 @@ namespace leafcast {
 // Ini files with the rules of the Windows profile functions: "[section]"
 // lines open a section, "key=value" lines hold values, section and key names
 // compare without regard to case, the first match wins, blanks around names and
-// values are dropped, and a value in matching quotes loses them when read.
+// values are dropped, and a value in matching quotes loses them when read. A
+// line without "=" holds no key; an empty section or key name finds nothing.
 //
 // The file keeps its encoding when written (UTF-16 or UTF-8 by its byte-order
 // mark, UTF-8 when it already is, GBK otherwise); a new file is GBK with CRLF

@@ -1,13 +1,15 @@
 #include "library/mid_str.h"
 
+#include "text/text_search.h"
+
 namespace leafcast {
 
 Text GetMidStr(TextView source, TextView start_str, TextView over_str, bool can_skip_over) {
   if (start_str.empty()) return {};
-  const size_t start = source.find(start_str);
+  const size_t start = FindText(source, start_str);
   if (start == TextView::npos) return {};
   const size_t body = start + start_str.size();
-  const size_t over = over_str.empty() ? TextView::npos : source.find(over_str);
+  const size_t over = over_str.empty() ? TextView::npos : FindText(source, over_str);
   if (over != TextView::npos) {
     if (over <= body) return {};
     return Text(source.substr(body, over - body));

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "text/app_path.h"
+
 extern char** environ;
 
 namespace leafcast {
@@ -186,6 +188,15 @@ std::vector<Bytes> SplitCommandLine(TextView command_line) {
 bool RunAndWait(TextView command_line, bool hidden) {
   std::vector<Bytes> args = SplitCommandLine(command_line);
   if (args.empty() || args[0].empty()) return false;
+  // As on Windows, a bare program name is looked for in the program's own
+  // folder before the path.
+  if (args[0].find('/') == Bytes::npos) {
+    const std::filesystem::path local = AppFilePath(Utf8ToText(args[0]));
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(local, ec) && ::access(local.c_str(), X_OK) == 0) {
+      args[0] = local.string();
+    }
+  }
   SpawnAttributes spawn;
   if (hidden) {
     spawn.CleanSignals(POSIX_SPAWN_SETSID);

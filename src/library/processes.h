@@ -22,8 +22,8 @@ bool TaskExists(TextView task_string);
 // a backslash escapes a following double quote. No shell takes part.
 std::vector<Bytes> SplitCommandLine(TextView command_line);
 
-// Starts the command line's program (looked up in PATH when it names no
-// folder) and waits for its end. Hidden: its standard streams go to
+// Starts the command line's program (a name without a folder is looked up in
+// the program folder, then in PATH) and waits for its end. Hidden: its standard streams go to
 // /dev/null, so it cannot use the terminal; shown: it shares ours. Returns
 // false when the program could not be started.
 bool RunAndWait(TextView command_line, bool hidden);

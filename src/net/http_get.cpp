@@ -9,6 +9,9 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <string>
 
 namespace leafcast {
 namespace {
@@ -20,7 +23,6 @@ constexpr char16_t kDefaultAccept[] =
     u"application/xaml+xml, */*";
 constexpr int kDefaultTimeoutMs = 30000;
 constexpr long kReceiveBufferSize = 256 * 1024;
-constexpr int64_t kMaxReserve = int64_t{1} << 30;
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -48,6 +50,34 @@ void GlobalInit() {
 std::string Ascii(TextView text) { return Encode(text, kCodePageAscii); }
 
 bool IsRedirect(int code) { return code >= 300 && code < 400 && code != 304; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The value of a Content-Length header line, checked: a list ("5, 5") must
+// repeat one number. nullopt for another header; "" for an invalid value.
+std::optional<std::string> ContentLengthOf(std::string_view line) {
+  constexpr std::string_view kName = "content-length:";
+  if (line.size() < kName.size() || strncasecmp(line.data(), kName.data(), kName.size()) != 0) {
+    return std::nullopt;
+  }
+  std::string_view rest = line.substr(kName.size());
+  std::string value;
+  while (true) {
+    const size_t comma = rest.find(',');
+    const std::string_view item = Trim(rest.substr(0, comma));
+    if (item.empty() || item.find_first_not_of("0123456789") != std::string_view::npos ||
+        (!value.empty() && item != value)) {
+      return std::string();
+    }
+    value = item;
+    if (comma == std::string_view::npos) return value;
+    rest.remove_prefix(comma + 1);
+  }
+}
 
 }  // namespace
 
@@ -89,6 +119,8 @@ class THttpGet::Transfer {
   int64_t received_ = 0;
   int64_t sent_ = 0;
   int64_t last_activity_ms_ = 0;
+  std::string content_length_;  // of the response being read, once seen
+  bool head_done_ = false;      // the final response's head has ended
 
   bool AbortRequested() const {
     return owner_.handles_->abort.load() || (owner_.cancel_check_ && owner_.cancel_check_());
@@ -130,19 +162,30 @@ class THttpGet::Transfer {
     if (line.substr(0, 5) == "HTTP/") {
       response.BeginStatus(line);
       t.deliver_body_ = false;
+      t.content_length_.clear();
       return n;
     }
     if (!line.empty()) {
+      // Two lengths leave the body's end unknown (RFC 9112 6.3): the response
+      // is invalid, whichever one curl would believe.
+      if (auto length = ContentLengthOf(line)) {
+        if (length->empty() || (!t.content_length_.empty() && *length != t.content_length_)) {
+          t.error_ = std::make_exception_ptr(
+              HttpError(-1, "Invalid response: conflicting or malformed Content-Length."));
+          return 0;
+        }
+        t.content_length_ = *length;
+      }
       response.AddHeaderLine(line);
       return n;
     }
     const int code = response.ResponseCode;
     if (code >= 100 && code < 200) return n;
     response.ParseFields();
+    t.head_done_ = true;
     t.EndUpload();
     t.deliver_body_ = code >= 200 && code < 300 && t.method_ != HttpMethod::kHead;
     if (t.deliver_body_) {
-      if (t.sink_.begin && !t.Guard([&] { t.sink_.begin(response.ContentLength); })) return 0;
       t.read_work_begun_ = true;
       if (t.owner_.OnWorkBegin && !t.Guard([&] {
             t.owner_.OnWorkBegin(t.owner_, WorkMode::kRead, response.ContentLength);
@@ -276,20 +319,24 @@ void THttpGet::Disconnect() {
   curl_multi_wakeup(handles_->multi.get());
 }
 
-// A buffer grows once to the announced length, within reason: a false length
-// must not claim memory the body never fills.
+// The buffer grows as the body arrives, never from the announced length: a
+// false length must not claim memory the body never fills.
 THttpGet::Sink THttpGet::BufferSink(Bytes& body) {
-  return {[&body](int64_t length) {
-            if (length > 0) body.reserve(body.size() + std::min(length, kMaxReserve));
-          },
-          [&body](std::string_view data) { body.append(data); }};
+  return {[&body](std::string_view data) {
+    try {
+      body.append(data);
+    } catch (const std::bad_alloc&) {
+      throw HttpError(-1, "Out of memory: the response body is too large (" +
+                              std::to_string(body.size()) + " bytes received).");
+    }
+  }};
 }
 
 THttpGet::Sink THttpGet::StreamSink(std::ostream& out) {
-  return {nullptr, [&out](std::string_view data) {
-            out.write(data.data(), static_cast<std::streamsize>(data.size()));
-            if (!out) throw HttpError(-1, "Cannot write the response body.");
-          }};
+  return {[&out](std::string_view data) {
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) throw HttpError(-1, "Cannot write the response body.");
+  }};
 }
 
 void THttpGet::Get(TextView url, Bytes& body) {
@@ -429,7 +476,11 @@ void THttpGet::Perform(HttpMethod method, TextView url, std::string_view source,
     t.EndDownload();
     if (t.error_) {
       response_.ResponseCode = -1;
-      std::rethrow_exception(t.error_);
+      try {
+        std::rethrow_exception(t.error_);
+      } catch (const std::bad_alloc&) {
+        throw HttpError(-1, "Out of memory while receiving the response.");
+      }
     }
     if (t.aborted_ || (result != CURLE_OK && t.AbortRequested())) {
       response_.ResponseCode = -1;
@@ -441,8 +492,14 @@ void THttpGet::Perform(HttpMethod method, TextView url, std::string_view source,
     }
     if (result != CURLE_OK) {
       response_.ResponseCode = -1;
-      throw HttpError(-1,
-                      t.error_buffer_[0] != '\0' ? t.error_buffer_ : curl_easy_strerror(result));
+      std::string reason =
+          t.error_buffer_[0] != '\0' ? t.error_buffer_ : curl_easy_strerror(result);
+      // curl reports a head line past its limit as a memory failure.
+      if (result == CURLE_OUT_OF_MEMORY && t.connected_ && !t.head_done_) {
+        reason = "Invalid response: a header line is longer than " +
+                 std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB.";
+      }
+      throw HttpError(-1, reason);
     }
     const int code = response_.ResponseCode;
     if (code >= 200 && code < 300) return;

@@ -104,9 +104,8 @@ class THttpGet {
 
  private:
   class Transfer;
-  // Where a 2xx body goes: `begin` hears the announced length (-1: none).
+  // Where a 2xx body goes, piece by piece.
   struct Sink {
-    std::function<void(int64_t)> begin;
     std::function<void(std::string_view)> write;
   };
   static Sink BufferSink(Bytes& body);

@@ -1,15 +1,51 @@
 #include "net/speed_calc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace leafcast {
 namespace {
 
+// The "0.00" pattern: the value taken with 15 significant decimal digits,
+// then rounded half away from zero at two decimals, so 0.00125 (held in
+// binary a little below) gives "0.13" and 1.125 gives "1.13".
 std::string TwoDecimals(double value) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
+  if (!std::isfinite(value)) {
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+  }
+  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+  // buffer: d.dddddddddddddde[+-]x
+  std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 14);
+  const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+  // Digits at or above the hundredths; the next one decides the rounding.
+  const int keep = exponent + 3;
+  std::string hundredths;
+  bool round_up = false;
+  if (keep <= 0) {
+    round_up = keep == 0 && digits[0] >= '5';
+  } else if (keep >= static_cast<int>(digits.size())) {
+    hundredths = digits + std::string(static_cast<size_t>(keep) - digits.size(), '0');
+  } else {
+    hundredths = digits.substr(0, static_cast<size_t>(keep));
+    round_up = digits[static_cast<size_t>(keep)] >= '5';
+  }
+  if (round_up) {
+    size_t i = hundredths.size();
+    while (i > 0 && hundredths[i - 1] == '9') hundredths[--i] = '0';
+    if (i == 0) {
+      hundredths.insert(hundredths.begin(), '1');
+    } else {
+      ++hundredths[i - 1];
+    }
+  }
+  if (hundredths.size() < 3) hundredths.insert(0, 3 - hundredths.size(), '0');
+  hundredths.insert(hundredths.size() - 2, ".");
+  const bool zero = hundredths.find_first_not_of("0.") == std::string::npos;
+  return (value < 0 && !zero ? "-" : "") + hundredths;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "runtime/script_source.h"
 
 #include <set>
+#include <vector>
 
 #include "runtime/host_registry.h"
 
@@ -31,6 +32,115 @@ std::optional<TextView> Directive(TextView line, TextView word) {
     return std::nullopt;
   }
   return line.substr(i);
+}
+
+bool IsWordChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'_' || c == u'$' || c >= 0x80;
+}
+
+// After these a "/" starts a regular expression, not a division.
+bool RegexMayFollow(TextView js, size_t slash) {
+  size_t i = slash;
+  while (i > 0 && (IsBlank(js[i - 1]) || js[i - 1] == u'\n')) --i;
+  if (i == 0) return true;
+  const char16_t c = js[i - 1];
+  if (c == u')' || c == u']' || c == u'}') return false;
+  if (!IsWordChar(c)) return true;
+  size_t begin = i;
+  while (begin > 0 && IsWordChar(js[begin - 1])) --begin;
+  const TextView word = js.substr(begin, i - begin);
+  for (TextView keyword : {u"return", u"typeof", u"case", u"do", u"else", u"in", u"of", u"new",
+                           u"delete", u"void", u"throw", u"instanceof", u"yield", u"await"}) {
+    if (word == keyword) return true;
+  }
+  return false;
+}
+
+// For each line of a JavaScript text, whether it starts in code rather than
+// inside a comment, a string, a template or a regular expression: only there
+// is "#include" a directive.
+std::vector<bool> CodeLineStarts(TextView js) {
+  std::vector<bool> starts{true};
+  enum class State { kCode, kLineComment, kBlockComment, kQuote, kTemplate, kRegex };
+  State state = State::kCode;
+  char16_t quote = 0;
+  bool in_class = false;             // inside [...] of a regular expression
+  std::vector<int> template_braces;  // open braces of each ${...} we are in
+  for (size_t i = 0; i < js.size(); ++i) {
+    const char16_t c = js[i];
+    const char16_t next = i + 1 < js.size() ? js[i + 1] : u'\0';
+    if (c == u'\n') {
+      if (state == State::kLineComment || state == State::kRegex) state = State::kCode;
+      starts.push_back(state == State::kCode);
+      continue;
+    }
+    switch (state) {
+      case State::kCode:
+        if (c == u'/' && next == u'/') {
+          state = State::kLineComment;
+        } else if (c == u'/' && next == u'*') {
+          state = State::kBlockComment;
+          ++i;
+        } else if (c == u'/' && RegexMayFollow(js, i)) {
+          state = State::kRegex;
+          in_class = false;
+        } else if (c == u'"' || c == u'\'') {
+          state = State::kQuote;
+          quote = c;
+        } else if (c == u'`') {
+          state = State::kTemplate;
+        } else if (c == u'{' && !template_braces.empty()) {
+          ++template_braces.back();
+        } else if (c == u'}' && !template_braces.empty()) {
+          if (template_braces.back()-- == 0) {
+            template_braces.pop_back();
+            state = State::kTemplate;
+          }
+        }
+        break;
+      case State::kLineComment:
+        break;
+      case State::kBlockComment:
+        if (c == u'*' && next == u'/') {
+          state = State::kCode;
+          ++i;
+        }
+        break;
+      case State::kQuote:
+        if (c == u'\\') {
+          ++i;
+          if (next == u'\n') starts.push_back(false);
+        } else if (c == quote) {
+          state = State::kCode;
+        }
+        break;
+      case State::kTemplate:
+        if (c == u'\\') {
+          ++i;
+          if (next == u'\n') starts.push_back(false);
+        } else if (c == u'`') {
+          state = State::kCode;
+        } else if (c == u'$' && next == u'{') {
+          template_braces.push_back(0);
+          state = State::kCode;
+          ++i;
+        }
+        break;
+      case State::kRegex:
+        if (c == u'\\') {
+          ++i;
+        } else if (c == u'[') {
+          in_class = true;
+        } else if (c == u']') {
+          in_class = false;
+        } else if (c == u'/' && !in_class) {
+          state = State::kCode;
+        }
+        break;
+    }
+  }
+  return starts;
 }
 
 // Replaces a line's characters by nothing, keeping the line break.
@@ -73,13 +183,16 @@ struct Preparer {
     }
     // Includes are cut out of the text (their lines stay, empty) and compiled
     // as units of their own ahead of it.
+    const std::vector<bool> code_lines = CodeLineStarts(js);
     size_t start = 0;
     int line_no = 1;
     while (start <= js.size()) {
       size_t end = js.find(u'\n', start);
       if (end == Text::npos) end = js.size();
       TextView line(js.data() + start, end - start);
-      if (auto rest = Directive(line, u"include")) {
+      const bool in_code = static_cast<size_t>(line_no - 1) < code_lines.size() &&
+                           code_lines[static_cast<size_t>(line_no - 1)];
+      if (auto rest = in_code ? Directive(line, u"include") : std::nullopt) {
         size_t i = 0;
         while (i < rest->size() && IsBlank((*rest)[i])) ++i;
         char16_t open = i < rest->size() ? (*rest)[i] : u'\0';

@@ -11,8 +11,6 @@
 
 namespace leafcast {
 
-class TSendScript;
-
 class AppWindow {
  public:
   virtual ~AppWindow() = default;
@@ -30,11 +28,6 @@ class AppWindow {
   virtual void OpenSendDialog(const Text& file, bool auto_send) {
     (void)file;
     (void)auto_send;
-  }
-  // A send script has ended: handed to the send dialog.
-  virtual void SendScriptOver(TSendScript& script, bool by_user_stop) {
-    (void)script;
-    (void)by_user_stop;
   }
 };
 

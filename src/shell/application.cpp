@@ -68,14 +68,21 @@ Application::Application(ApplicationOptions options)
   flow_->SetScriptFunctions(functions_.get());
   flow_->SetWindow(options_.window);
   methods_ = std::make_unique<PageMethods>(*this);
+  send_ = std::make_unique<SendFlow>(*flow_);
+  flow_->SetSendScriptOver([this](TSendScript& script, bool by_user_stop) {
+    send_->ScriptRunOver(script, by_user_stop);
+  });
 }
 
 Application::~Application() {
   FormClose();
+  // Sub-threads whose parent has ended are listed nowhere; they end too.
+  TDoScript::StopAll();
   // Threads end by themselves once stopped, but their end is reported on
   // this thread, so the loop must run until they are gone.
   WaitForScripts(std::chrono::seconds(30));
   manage_.reset();
+  send_.reset();
   TDoScript::WaitAllFreed(std::chrono::seconds(5));
   SetGlobalUnit(nullptr);
   if (options_.dialogs) SetScriptDialogs(nullptr);
@@ -116,6 +123,8 @@ void Application::Start() {
   } catch (const std::exception& e) {
     startup_errors_.push_back(Utf8ToText(e.what()));
   }
+  // No piece of an earlier run's send is left.
+  send_->FormCreateCleanup();
 }
 
 void Application::AddGlobalConstant(const Text& name, const Text& type, Variant value) {

@@ -24,6 +24,7 @@
 #include "shell/icon_list.h"
 #include "shell/page_methods.h"
 #include "shell/script_functions.h"
+#include "shell/send_flow.h"
 #include "shell/startup_files.h"
 #include "shell/task_list.h"
 
@@ -78,6 +79,7 @@ class Application {
   TScriptManage& ScriptManage() { return *manage_; }
   DownloadFlow& Flow() { return *flow_; }
   PageMethods& Methods() { return *methods_; }
+  SendFlow& Send() { return *send_; }
   TfsScript& GlobalUnit() { return global_unit_; }
 
   // Run after the flow has handled a script's end or log line, for
@@ -110,6 +112,7 @@ class Application {
   std::unique_ptr<DownloadFlow> flow_;
   std::unique_ptr<ScriptFunctions> functions_;
   std::unique_ptr<PageMethods> methods_;
+  std::unique_ptr<SendFlow> send_;
   ModLock mod_;
   Text caption_;
   std::vector<Text> startup_errors_;

@@ -189,7 +189,7 @@ TMyScript* DownloadFlow::RunDoScript(const std::shared_ptr<Page>& owner, const T
 
 void DownloadFlow::ScriptRunOver(TSScripter& sender, bool by_user_stop) {
   if (typeid(sender) == typeid(TSendScript)) {
-    if (window_) window_->SendScriptOver(static_cast<TSendScript&>(sender), by_user_stop);
+    if (send_script_over_) send_script_over_(static_cast<TSendScript&>(sender), by_user_stop);
     return;
   }
   StartRow(-1);

@@ -10,6 +10,7 @@
 // Everything here runs on the main thread; script threads reach AddListRow
 // and DelListRows through ScriptFunctions, which hands the call over.
 
+#include <functional>
 #include <memory>
 
 #include "runtime/script_thread/script_manage.h"
@@ -49,6 +50,10 @@ class DownloadFlow {
 
   void SetWindow(AppWindow* window) { window_ = window; }
   void SetScriptFunctions(ScriptFunctions* functions) { functions_ = functions; }
+  // Where a TSendScript's end goes (the send flow).
+  void SetSendScriptOver(std::function<void(TSendScript& script, bool by_user_stop)> handler) {
+    send_script_over_ = std::move(handler);
+  }
 
   // Rows.
   int AddListRow(const Text& icon, const Text& title, const Text& site, const Text& url,
@@ -95,6 +100,7 @@ class DownloadFlow {
   const IconList& icons_;
   AppWindow* window_ = nullptr;
   ScriptFunctions* functions_ = nullptr;
+  std::function<void(TSendScript& script, bool by_user_stop)> send_script_over_;
   std::unique_ptr<QObject> context_;
   bool speed_batch_open_ = false;
 };

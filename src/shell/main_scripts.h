@@ -69,7 +69,13 @@ class TDownScript : public TMyScript {
 
 class TSendScript : public TMyScript {
  public:
-  using TMyScript::TMyScript;
+  TSendScript(const Text& source, Text thread_name, Text start_callback, Text end_callback,
+              TDoScript* parent, ScriptFunctions* functions)
+      : TMyScript(source, std::move(thread_name), std::move(start_callback),
+                  std::move(end_callback), parent, functions) {
+    // The follow-up script the send flow runs when the script has ended.
+    EndVariableNames.push_back(u"_SCRIPT");
+  }
 };
 
 // The value of `name` among alternating name/value pairs (names compared

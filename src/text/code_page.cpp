@@ -182,20 +182,26 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+int TextFileCodePage(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return kCodePageUtf16Le;
+  if (bytes.starts_with("\xFE\xFF")) return kCodePageUtf16Be;
+  if (bytes.starts_with("\xEF\xBB\xBF")) return kCodePageUtf8;
+  if (HasNonAscii(bytes) && IsValidUtf8(bytes)) return kCodePageUtf8;
+  return kCodePageGbk;
+}
+
 Text DecodeTextFileBytes(std::string_view bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return DecodeUtf16(bytes.substr(2), false);
+  switch (TextFileCodePage(bytes)) {
+    case kCodePageUtf16Le:
+      return DecodeUtf16(bytes.substr(2), false);
+    case kCodePageUtf16Be:
+      return DecodeUtf16(bytes.substr(2), true);
+    case kCodePageUtf8:
+      if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+      return Utf8ToText(bytes);
+    default:
+      return AnsiToText(bytes);
   }
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-      static_cast<unsigned char>(bytes[1]) == 0xFF) {
-    return DecodeUtf16(bytes.substr(2), true);
-  }
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    return Utf8ToText(bytes.substr(3));
-  }
-  if (HasNonAscii(bytes) && IsValidUtf8(bytes)) return Utf8ToText(bytes);
-  return AnsiToText(bytes);
 }
 
 }  // namespace leafcast

@@ -48,6 +48,10 @@ bool IsValidUtf8(std::string_view bytes);
 // True when some byte is above 127.
 bool HasNonAscii(std::string_view bytes);
 
+// The code page the rule for text files below picks for these bytes:
+// kCodePageUtf16Le, kCodePageUtf16Be, kCodePageUtf8 or kCodePageGbk.
+int TextFileCodePage(std::string_view bytes);
+
 // The rule for text files: a byte-order mark decides (UTF-16 LE, UTF-16 BE,
 // UTF-8; the mark is dropped); without one, valid UTF-8 that is not plain ASCII
 // is UTF-8, anything else is GBK.

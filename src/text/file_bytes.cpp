@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "text/stop_check.h"
+
 namespace leafcast {
 namespace {
 
@@ -37,24 +39,38 @@ class Fd {
 
 }  // namespace
 
-Bytes ReadFileBytes(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+void ReadFileChunks(const std::filesystem::path& path,
+                    const std::function<void(std::string_view)>& sink) {
+  // Non-blocking, so that opening a FIFO without a writer does not wait.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) Fail("Cannot open file", path, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) Fail("Cannot read file", path, errno);
   if (S_ISDIR(st.st_mode)) Fail("Cannot read file", path, EISDIR);
-  Bytes data;
-  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  if (!S_ISREG(st.st_mode)) {
+    throw FileError("Cannot read file \"" + path.string() + "\". It is not a regular file");
+  }
   char buffer[64 * 1024];
   for (;;) {
+    if (ThisThreadStopRequested()) {
+      throw FileError("Cannot read file \"" + path.string() + "\". The read was stopped");
+    }
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("Cannot read file", path, errno);
     }
     if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
+    sink(std::string_view(buffer, static_cast<size_t>(n)));
   }
+}
+
+Bytes ReadFileBytes(const std::filesystem::path& path) {
+  Bytes data;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > 0 && size < (size_t{1} << 32)) data.reserve(static_cast<size_t>(size));
+  ReadFileChunks(path, [&data](std::string_view piece) { data.append(piece); });
   return data;
 }
 

@@ -3,6 +3,7 @@
 // Whole-file reads and writes of bytes, with one error type for every failure.
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -17,7 +18,13 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The whole content of a file. Throws FileError.
+// Reads a regular file piece by piece into `sink`. Anything else (a folder,
+// a device such as /dev/zero, a FIFO) is refused without waiting on it, and a
+// long read ends once the calling thread is told to stop. Throws FileError.
+void ReadFileChunks(const std::filesystem::path& path,
+                    const std::function<void(std::string_view)>& sink);
+
+// The whole content of a regular file, as ReadFileChunks. Throws FileError.
 Bytes ReadFileBytes(const std::filesystem::path& path);
 
 enum class WriteMode {

@@ -186,7 +186,8 @@ Bytes GzipDecompress(std::string_view data, size_t output_limit) {
 Text GzReadFile(TextView file_name) {
   std::filesystem::path path = AppFilePath(file_name);
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return {};
+  // A folder, a device or a FIFO reads as a missing file.
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
   Bytes raw = ReadFileBytes(path);
   try {
     return DecodeTextFileBytes(GzipDecompress(raw));

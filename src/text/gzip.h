@@ -32,7 +32,8 @@ Bytes GzipCompress(std::string_view data);
 Bytes GzipDecompress(std::string_view data, size_t output_limit = kDefaultGzipOutputLimit);
 
 // A file's content as text: unpacked when it is gzip data, else as it is;
-// decoded by the text-file rule of ReadTextFile. "" for a missing file. File
+// decoded by the text-file rule of ReadTextFile. "" for a missing file and for
+// anything that is not a regular file (a folder, a device, a FIFO). File
 // names as in text_file.h. Throws FileError when an existing file cannot be read.
 Text GzReadFile(TextView file_name);
 

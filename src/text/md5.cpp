@@ -2,10 +2,14 @@
 
 #include <openssl/evp.h>
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <system_error>
+
+#include "text/file_bytes.h"
+#include "text/stop_check.h"
 
 namespace leafcast {
 namespace {
@@ -14,10 +18,6 @@ struct DigestContextDeleter {
   void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 Text ToHex(const unsigned char* digest, unsigned int size) {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
@@ -58,18 +58,23 @@ Text Md5Hex(TextView s) { return Md5OfBytes(Encode(s, kCodePageAscii)); }
 Text Md5FileHex(const std::filesystem::path& file_name) {
   std::error_code ec;
   if (!std::filesystem::exists(file_name, ec)) return {};
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(file_name.c_str(), "rb"));
-  if (!file) {
-    throw std::system_error(errno, std::generic_category(),
-                            "Cannot open file \"" + file_name.string() + "\"");
-  }
+  // A device or a FIFO has no content to hash, and reading one never ends.
+  if (!std::filesystem::is_regular_file(file_name, ec)) return {};
   auto ctx = NewMd5();
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    EVP_DigestUpdate(ctx.get(), buffer, n);
+  try {
+    ReadFileChunks(file_name, [&ctx](std::string_view piece) {
+      EVP_DigestUpdate(ctx.get(), piece.data(), piece.size());
+    });
+  } catch (const FileError&) {
+    // A stop and a file that cannot be opened are errors; a failed read
+    // gives "".
+    if (ThisThreadStopRequested()) throw;
+    if (::access(file_name.c_str(), R_OK) != 0) {
+      throw std::system_error(errno, std::generic_category(),
+                              "Cannot open file \"" + file_name.string() + "\"");
+    }
+    return {};
   }
-  if (std::ferror(file.get())) return {};
   return Finish(ctx.get());
 }
 

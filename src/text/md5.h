@@ -14,8 +14,10 @@ Text Md5OfBytes(std::string_view bytes);
 // "?" (protected script keys depend on this).
 Text Md5Hex(TextView s);
 
-// MD5 of a file's content; "" when the file is missing or a read fails. An
-// existing file that cannot be opened throws std::system_error.
+// MD5 of a regular file's content; "" when the file is missing, is not a
+// regular file (a device, a FIFO) or a read fails. An existing file that
+// cannot be opened throws std::system_error; a read the thread was told to
+// stop throws FileError.
 Text Md5FileHex(const std::filesystem::path& file_name);
 
 }  // namespace leafcast

@@ -6,12 +6,16 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <optional>
 
 #include "text/code_page.h"
+#include "text/stop_check.h"
 
 namespace leafcast {
 namespace {
@@ -22,6 +26,26 @@ constexpr uint32_t kDepthLimit = 10'000'000;
 constexpr uint32_t kHeapLimitKiB = 512 * 1024;
 constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE kJitStackMax = 64 * 1024 * 1024;
+// The engine's limits count per start position, so a search is run over
+// slices of start positions: between slices it checks the stop request and
+// the processor time the whole call has used. A slice grows while it is
+// quick and shrinks to single positions when backtracking makes it slow.
+constexpr size_t kFirstSlice = 256;
+constexpr size_t kMaxSlice = size_t{1} << 20;
+constexpr int64_t kQuickSliceNs = 2'000'000;
+constexpr int64_t kSlowSliceNs = 20'000'000;
+// No replacement result grows past this many bytes: the tokens for the
+// subject and for the text before the match see the edited subject, so each
+// match could double it.
+constexpr size_t kMaxResultBytes = size_t{128} << 20;
+
+std::atomic<int64_t> g_match_budget_ms{10'000};
+
+int64_t ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
 
 struct CodeFree {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
@@ -63,7 +87,7 @@ std::string PcreMessage(int code) {
 }
 
 uint32_t CompileFlags(RegExOptions options) {
-  uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_USE_OFFSET_LIMIT;
   if (options & preCaseLess) flags |= PCRE2_CASELESS;
   if (options & preMultiLine) flags |= PCRE2_MULTILINE;
   if (options & preSingleLine) flags |= PCRE2_DOTALL;
@@ -131,8 +155,14 @@ struct TRegExp::Impl {
   std::unique_ptr<pcre2_match_data, MatchDataFree> match_data;
   std::unique_ptr<pcre2_match_context, MatchContextFree> match_context;
   bool jit = false;
+  bool sliced = false;  // whether a search may run over slices of start positions
   int capture_count = 0;
   uint32_t max_lookbehind = 0;
+
+  // The processor time at the start of the outermost public call, which
+  // bounds all the searches it makes.
+  int call_depth = 0;
+  int64_t call_started_ns = 0;
 
   // The last match: offsets of groups 0..count into the subject the search
   // ran on (PCRE2_UNSET for a group that took no part).
@@ -192,10 +222,45 @@ struct TRegExp::Impl {
     uint32_t captures = 0;
     pcre2_pattern_info(compiled, PCRE2_INFO_CAPTURECOUNT, &captures);
     pcre2_pattern_info(compiled, PCRE2_INFO_MAXLOOKBEHIND, &max_lookbehind);
+    uint32_t all_options = 0;
+    pcre2_pattern_info(compiled, PCRE2_INFO_ALLOPTIONS, &all_options);
+    // An anchored search tries one position anyway; \G and the backtracking
+    // verbs ((*COMMIT) ends the whole search) depend on where it started.
+    sliced = !(all_options & PCRE2_ANCHORED) && pattern.find("\\G") == std::string::npos &&
+             pattern.find("(*") == std::string::npos;
     capture_count = static_cast<int>(std::min<uint32_t>(captures, kMaxSubExpressions));
     code = std::move(owned);
     match_data = std::move(data);
     ClearMatch();
+  }
+
+  // Marks a public call; the outermost one starts the processor-time budget.
+  class CallScope {
+   public:
+    explicit CallScope(Impl& impl) : impl_(impl) {
+      if (impl_.call_depth++ == 0) impl_.call_started_ns = ThreadCpuNs();
+    }
+    ~CallScope() { --impl_.call_depth; }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+   private:
+    Impl& impl_;
+  };
+
+  [[noreturn]] void Fail(const std::string& reason) const {
+    throw RegexError("TPerlRegEx.Match() - Error in regex : " + pattern + "; " + reason);
+  }
+
+  void CheckBudget() const {
+    if (ThisThreadStopRequested()) throw StoppedError();
+    const int64_t budget_ms = g_match_budget_ms.load();
+    if (call_depth > 0 && ThreadCpuNs() - call_started_ns > budget_ms * 1'000'000) {
+      const std::string limit = budget_ms % 1000 == 0 ? std::to_string(budget_ms / 1000) + " s"
+                                                      : std::to_string(budget_ms) + " ms";
+      Fail("the search took more than " + limit +
+           " (the pattern backtracks too much on this subject)");
+    }
   }
 
   // Searches text from byte offset `from`; on success records the match.
@@ -203,14 +268,36 @@ struct TRegExp::Impl {
     Compile();
     ClearMatch();
     if (from > text.size()) return false;
+    CheckBudget();
     if (jit) pcre2_jit_stack_assign(match_context.get(), nullptr, ThreadJitStack());
-    auto run = [&](uint32_t flags) {
-      return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+    auto run = [&](size_t at, uint32_t flags) {
+      return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), at,
                          PCRE2_NOTEMPTY | flags, match_data.get(), match_context.get());
     };
-    int rc = run(0);
-    // A subject too large for the JIT stack still gets an answer.
-    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(PCRE2_NO_JIT);
+    size_t at = from;
+    size_t slice = kFirstSlice;
+    int rc = PCRE2_ERROR_NOMATCH;
+    while (true) {
+      const bool last = !sliced || text.size() - at <= slice;
+      pcre2_set_offset_limit(match_context.get(), last ? PCRE2_UNSET : at + slice);
+      const int64_t began = ThreadCpuNs();
+      rc = run(at, 0);
+      // A subject too large for the JIT stack still gets an answer.
+      if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(at, PCRE2_NO_JIT);
+      if (rc != PCRE2_ERROR_NOMATCH || last) break;
+      // Nothing starts at or before at + slice: go on after it, at a
+      // character's first byte.
+      at += slice + 1;
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+      const int64_t took = ThreadCpuNs() - began;
+      if (took < kQuickSliceNs) {
+        slice = std::min(slice * 2, kMaxSlice);
+      } else if (took > kSlowSliceNs) {
+        slice = std::max<size_t>(slice / 4, 1);
+      }
+      CheckBudget();
+      if (at >= text.size()) break;
+    }
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     if (rc < 0) {
       std::string reason = PcreMessage(rc);
@@ -218,7 +305,7 @@ struct TRegExp::Impl {
           rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
         reason += " (the pattern backtracks too much on this subject)";
       }
-      throw RegexError("TPerlRegEx.Match() - Error in regex : " + pattern + "; " + reason);
+      Fail(reason);
     }
     int groups = rc > 0 ? rc - 1 : capture_count;
     count = std::min(groups, kMaxSubExpressions);
@@ -270,9 +357,21 @@ struct TRegExp::Impl {
     return n;
   }
 
-  std::string Expand(std::string_view tpl, const Source& src) {
+  static void CheckResultSize(size_t bytes) {
+    if (bytes > kMaxResultBytes) {
+      throw RegexError("TPerlRegEx.Replace() - the result would be larger than " +
+                       std::to_string(kMaxResultBytes >> 20) + " MB");
+    }
+  }
+
+  // `so_far`: bytes of the result already made before this expansion.
+  std::string Expand(std::string_view tpl, const Source& src, size_t so_far = 0) {
     std::string out;
     out.reserve(tpl.size());
+    auto append = [&](std::string_view piece) {
+      CheckResultSize(so_far + out.size() + piece.size());
+      out.append(piece);
+    };
     auto before = [&] {
       std::string text(src.prefix);
       PCRE2_SIZE begin = offsets[0];
@@ -297,7 +396,7 @@ struct TRegExp::Impl {
       size_t j = i + 1;
       int group = ReadGroupNumber(tpl, j);
       if (group >= 0) {
-        out.append(Group(src, group));
+        append(Group(src, group));
         i = j;
         continue;
       }
@@ -314,7 +413,7 @@ struct TRegExp::Impl {
       if (c == '$' && next == '{') {
         size_t close = tpl.find('}', i + 2);
         if (close != std::string_view::npos) {
-          out.append(GroupByReference(src, tpl.substr(i + 2, close - i - 2)));
+          append(GroupByReference(src, tpl.substr(i + 2, close - i - 2)));
           i = close + 1;
           continue;
         }
@@ -322,34 +421,34 @@ struct TRegExp::Impl {
       if (c == '\\' && next == 'g' && i + 2 < tpl.size() && tpl[i + 2] == '<') {
         size_t close = tpl.find('>', i + 3);
         if (close != std::string_view::npos) {
-          out.append(GroupByReference(src, tpl.substr(i + 3, close - i - 3)));
+          append(GroupByReference(src, tpl.substr(i + 3, close - i - 3)));
           i = close + 1;
           continue;
         }
       }
       if (next == '&') {
-        out.append(Group(src, 0));
+        append(Group(src, 0));
         i += 2;
         continue;
       }
       if (next == '`') {
-        out.append(before());
+        append(before());
         i += 2;
         continue;
       }
       if (next == '\'') {
-        out.append(after());
+        append(after());
         i += 2;
         continue;
       }
       if (next == '+') {
-        out.append(Group(src, count));
+        append(Group(src, count));
         i += 2;
         continue;
       }
       if (c == '$' && next == '_') {
-        out.append(src.prefix);
-        if (src.region_start <= src.view.size()) out.append(src.view.substr(src.region_start));
+        append(src.prefix);
+        if (src.region_start <= src.view.size()) append(src.view.substr(src.region_start));
         i += 2;
         continue;
       }
@@ -378,7 +477,7 @@ struct TRegExp::Impl {
         size_t k = i + 2;
         int cased = mode ? ReadGroupNumber(tpl, k) : -1;
         if (cased >= 0) {
-          out.append(ChangeCase(Group(src, cased), *mode));
+          append(ChangeCase(Group(src, cased), *mode));
           i = k;
           continue;
         }
@@ -388,6 +487,7 @@ struct TRegExp::Impl {
       out.push_back(next);
       i += 2;
     }
+    CheckResultSize(so_far + out.size());
     return out;
   }
 
@@ -403,6 +503,7 @@ struct TRegExp::Impl {
   }
 
   bool ReplaceAll(std::string_view replace_to) {
+    CallScope call(*this);
     replacement = std::string(replace_to);
     if (!Search(subject, 0)) return false;
     // Each search must see the replaced text just before it (lookbehind, \b,
@@ -423,7 +524,7 @@ struct TRegExp::Impl {
       size_t match_begin = offsets[0];
       size_t match_end = offsets[1];
       if (match_begin < window || match_end <= match_begin) break;
-      std::string inserted = Expand(replacement, src);
+      std::string inserted = Expand(replacement, src, out.size() + match_begin - window);
       out.append(src.view.substr(window, match_begin - window));
       out.append(inserted);
       pos += match_end - window;
@@ -490,12 +591,14 @@ void TRegExp::SetReplacement(std::string_view replacement) {
 void TRegExp::Compile() { impl_->Compile(); }
 
 bool TRegExp::Match() {
+  Impl::CallScope call(*impl_);
   if (!impl_->Search(impl_->subject, 0)) return false;
   impl_->start = static_cast<int>(impl_->offsets[1]) + 1;
   return true;
 }
 
 bool TRegExp::MatchAgain() {
+  Impl::CallScope call(*impl_);
   size_t from = impl_->start > 1 ? static_cast<size_t>(impl_->start) - 1 : 0;
   if (!impl_->Search(impl_->subject, from)) return false;
   impl_->start = static_cast<int>(impl_->offsets[1]) + 1;
@@ -505,9 +608,10 @@ bool TRegExp::MatchAgain() {
 std::string TRegExp::Replace() {
   Impl& d = *impl_;
   if (!d.found) return {};
-  std::string inserted = d.Expand(d.replacement, Impl::Source{d.subject, {}, 0});
   size_t begin = d.offsets[0];
   size_t end = d.offsets[1];
+  std::string inserted =
+      d.Expand(d.replacement, Impl::Source{d.subject, {}, 0}, d.subject.size() - (end - begin));
   d.subject.replace(begin, end - begin, inserted);
   d.start += static_cast<int>(inserted.size()) - static_cast<int>(end - begin);
   // The match is now the inserted text; its groups no longer exist.
@@ -520,6 +624,7 @@ bool TRegExp::ReplaceAll(std::string_view replace_to) { return impl_->ReplaceAll
 
 std::vector<std::string> TRegExp::Split(int limit) {
   Impl& d = *impl_;
+  Impl::CallScope call(d);
   std::vector<std::string> pieces;
   if (limit == 1 || !Match()) {
     pieces.push_back(d.subject);
@@ -557,5 +662,9 @@ int TRegExp::SubExpressionCount() const { return impl_->count; }
 int TRegExp::NamedSubExpression(std::string_view name) { return impl_->NameToNumber(name); }
 
 void TRegExp::Reset() { impl_->Discard(); }
+
+void SetRegexMatchBudget(std::chrono::milliseconds budget) {
+  g_match_budget_ms.store(budget.count());
+}
 
 }  // namespace leafcast

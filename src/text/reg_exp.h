@@ -8,6 +8,7 @@
 // A TRegExp belongs to one thread at a time; a moved-from one may only be
 // assigned to or destroyed.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -18,8 +19,10 @@
 namespace leafcast {
 
 // Every failure of a TRegExp: a pattern that does not compile, an empty
-// pattern, a match that runs into the engine's backtracking or memory limits.
-// The message is the text scripts see.
+// pattern, a match that runs into the engine's backtracking or memory limits
+// or past the processor time one call may take, a replacement whose result
+// would pass 128 MB. The message is the text scripts see. A search whose
+// thread is told to stop (text/stop_check.h) ends with StoppedError instead.
 class RegexError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -39,6 +42,10 @@ using RegExOptions = unsigned;
 
 // At most this many groups are reported per match.
 inline constexpr int kMaxSubExpressions = 99;
+
+// The processor time one call (Match, MatchAgain, ReplaceAll, Split) may
+// spend searching, for the whole process; 10 s unless set.
+void SetRegexMatchBudget(std::chrono::milliseconds budget);
 
 class TRegExp {
  public:

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "text/regex_routines.h"
+#include "text/text_search.h"
 
 namespace leafcast {
 
@@ -12,8 +13,9 @@ TArrStr SplitToStrings(TextView text, TextView separator) {
     pieces.emplace_back(text);
     return pieces;
   }
+  const TextSearcher searcher(separator);
   size_t from = 0;
-  for (size_t at = text.find(separator); at != TextView::npos; at = text.find(separator, from)) {
+  for (size_t at = searcher.Find(text); at != TextView::npos; at = searcher.Find(text, from)) {
     pieces.emplace_back(text.substr(from, at - from));
     from = at + separator.size();
   }

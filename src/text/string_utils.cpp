@@ -7,6 +7,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "text/text_search.h"
+
 namespace leafcast {
 namespace {
 
@@ -58,8 +60,9 @@ Text ReplaceText(TextView s, TextView old_pattern, TextView new_pattern) {
   const Text upper_old = UpperSameLength(old_pattern);
   Text out;
   out.reserve(s.size());
+  const TextSearcher searcher(upper_old);
   size_t from = 0;
-  for (size_t at = upper.find(upper_old); at != Text::npos; at = upper.find(upper_old, from)) {
+  for (size_t at = searcher.Find(upper); at != Text::npos; at = searcher.Find(upper, from)) {
     out.append(s.substr(from, at - from));
     out.append(new_pattern);
     from = at + upper_old.size();

@@ -73,6 +73,12 @@ class Site {
       res.set_header("Content-Encoding", "gzip");
       res.set_content(Page("", "not packed"), kUncompressed);
     });
+    s.Get("/corrupt-gzip", [kMetaUtf8](const httplib::Request&, httplib::Response& res) {
+      std::string packed = GzipCompress(Page(kMetaUtf8, "压缩页面"));
+      packed.resize(packed.size() / 2);
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(packed, kUncompressed);
+    });
     s.Get("/redirect",
           [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/utf8-meta"); });
     s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
@@ -145,10 +151,11 @@ class HttpBuiltinsTest : public ::testing::Test {
   }
 
   // Every language's twin of `program` prints the lines of program.out.
-  void ExpectInEveryLanguage(const std::string& program) {
+  void ExpectInEveryLanguage(const std::string& program,
+                             const std::vector<const char*>& extensions = {"js", "pas"}) {
     const std::string expected = ReadFile(kData / (program + ".out"));
     ASSERT_FALSE(expected.empty()) << program;
-    for (const char* ext : {"js", "pas"}) {
+    for (const char* ext : extensions) {
       const fs::path file = kData / (program + "." + ext);
       SCOPED_TRACE(file.string());
       e2e::RunResult run = Run(file);
@@ -171,6 +178,15 @@ TEST_F(HttpBuiltinsTest, DownFetchesDecodesAndReportsFailuresAsStatusCodes) {
       Page(R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)", "压缩页面"));
   EXPECT_EQ(home_.Read("saved/rel.html").find("中文页面") != std::string::npos, true);
   EXPECT_FALSE(fs::exists(home_ / "saved/missing.html"));
+}
+
+// The idioms every site script uses, in all four languages.
+TEST_F(HttpBuiltinsTest, SiteScriptIdiomsWorkInEveryLanguage) {
+  ExpectInEveryLanguage("site", {"js", "pas", "bas", "c"});
+}
+
+TEST_F(HttpBuiltinsTest, HttpGetClassReadsAndWritesTheRequestObject) {
+  ExpectInEveryLanguage("http_get");
 }
 
 TEST_F(HttpBuiltinsTest, RegexFunctionsAndTRegExpObjects) { ExpectInEveryLanguage("regex"); }

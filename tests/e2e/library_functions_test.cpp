@@ -211,9 +211,14 @@ TEST_F(LibraryFunctions, ErrorsReachTheScriptWithTheirMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    leafcast::e2e::RunResult run = Run(Write(c.file, c.text));
+    fs::path script = Write(c.file, c.text);
+    leafcast::e2e::RunResult run = Run(script);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "before\n" + c.message + "\n");
+    // The log line, then the place of the error on standard error.
+    std::string logged = "before\n" + c.message + "\n";
+    EXPECT_EQ(run.out.substr(0, logged.size()), logged);
+    EXPECT_EQ(run.out.substr(logged.size()).rfind(script.string() + ":", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find(": run-time error\n", logged.size()), std::string::npos) << run.out;
   }
 }
 

@@ -33,8 +33,8 @@ TEST(ScriptRunnerTest, ErrorsEndWithOneLineAndExitCodeOne) {
   };
   const Case cases[] = {
       {"syntax_error.dst", "syntax_error:expected expression, got ';', 在第 2 行,第 9 个字符\n"},
-      {"runtime_error.dst", "before\nReferenceError: undefinedFunction is not defined\n"},
-      {"recursion.dst", "InternalError: too much recursion\n"},
+      {"runtime_error.dst", "before\nundefinedFunction is not defined\n"},
+      {"recursion.dst", "too much recursion\n"},
       {"throw.dst", "uncaught exception: thrown text\n"},
       {"include_broken.dst",
        "include_broken - unit_broken.dst:expected expression, got ';', 在第 2 行,第 9 个字符\n"},

@@ -40,6 +40,8 @@ TEST_F(SubThreadBuiltinsTest, ScriptsFanOutAndCollect) {
        "function cb(t) { lg('callback'); }"
        "runthread('while (true) {}', 'spin', '', 'cb'); sleep(100); stop('bye'); waitthread();",
        "bye\n"},
+      {"a parent that ends first ends the run; its spinning sub-thread is stopped",
+       "runthread('while (true) {}', 'spin', '', ''); lg('parent ends');", "parent ends\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

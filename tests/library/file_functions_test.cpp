@@ -127,6 +127,15 @@ TEST_F(FileFunctionsTest, ReadFileGivesGbkBytes) {
   EXPECT_EQ(VariantToText(Variant(ReadFileValue(P("emoji.txt")))), T("中😀"));
   EXPECT_EQ(ReadFileValue(P("missing")).bytes, "");
   EXPECT_EQ(ReadFileValue(P("")).bytes, "");
+  // A GBK file with one damaged byte stays GBK; what cannot be kept is "?".
+  // (A lead byte cut off at the end.)
+  WriteBytes(dir_ / "damaged.txt", TextToAnsi(T("中文")) + "\x81");
+  const ByteString damaged = ReadFileValue(P("damaged.txt"));
+  EXPECT_EQ(damaged.code_page, kCodePageGbk);
+  EXPECT_EQ(damaged.bytes, TextToAnsi(T("中文")) + "?");
+  // A UTF-8 or UTF-16 text that needs more than GBK comes back as UTF-8.
+  WriteBytes(dir_ / "emoji16.txt", "\xFF\xFE" + std::string("\x3D\xD8\x00\xDE", 4));
+  EXPECT_EQ(ReadFileValue(P("emoji16.txt")), (ByteString{TextToUtf8(T("😀")), kCodePageUtf8}));
 }
 
 TEST_F(FileFunctionsTest, SaveFileWritesBytesAsTheyAre) {

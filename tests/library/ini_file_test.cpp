@@ -27,6 +27,8 @@ TEST(IniFile, ReadsWithTheProfileRules) {
              "half=\"open\r\n"
              "eq=a=b\r\n"
              "empty=\r\n"
+             "novalue\r\n"
+             "=nameless\r\n"
              "[main]\r\n"
              "name=second section is ignored\r\n"
              "[Other]\r\n"
@@ -45,7 +47,11 @@ TEST(IniFile, ReadsWithTheProfileRules) {
       {u"Main", u"missing", u"dflt"},
       {u"Nope", u"name", u"dflt"},
       {u"other", u"name", u"other"},
-      {u"", u"top", u"1"},
+      // What the profile rules never read: the lines before the first
+      // section, a line without "=", an empty key name.
+      {u"", u"top", u"dflt"},
+      {u"Main", u"novalue", u"dflt"},
+      {u"Main", u"", u"dflt"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadIniString(dir / "a.ini", c.section, c.key, u"dflt"), c.expected)

@@ -97,6 +97,21 @@ TEST(RunAndWait, WaitsForTheProgramAndPassesArgumentsVerbatim) {
   EXPECT_FALSE(RunAndWait(u"", true));
 }
 
+TEST(RunAndWait, LooksInTheProgramFolderBeforeThePath) {
+  TempFolder dir;  // the program folder while the test runs
+  const auto marker = dir / "ran";
+  // Named like a program on the path, so only the search order decides.
+  WriteBytes(dir / "true", "#!/bin/sh\necho \"$1\" > " + marker.string() + "\n");
+  chmod((dir / "true").c_str(), 0755);
+  ASSERT_TRUE(RunAndWait(u"true local", true));
+  EXPECT_EQ(ReadBytes(marker), "local\n");
+  // A file that is not executable is passed over for the path's program.
+  std::filesystem::remove(marker);
+  chmod((dir / "true").c_str(), 0644);
+  ASSERT_TRUE(RunAndWait(u"true local", true));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
 TEST(ShellOpen, HandsTheTargetToXdgOpenAndReturnsAtOnce) {
   TempFolder dir;
   const auto log = dir / "args";

@@ -347,6 +347,58 @@ TEST(HttpGet, BrokenExchangesFailWithMinusOne) {
   }
 }
 
+TEST(HttpGet, InvalidResponsesAreTheRequestsErrorWithTheirReason) {
+  struct Case {
+    const char* name;
+    std::string response;
+    const char* reason;  // nullptr: the response is valid
+  };
+  const Case cases[] = {
+      {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello",
+       "Content-Length"},
+      {"a list of two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5, 6\r\n\r\nhello",
+       "Content-Length"},
+      {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello",
+       "Content-Length"},
+      {"a header line of 200 KB",
+       "HTTP/1.1 200 OK\r\nX-Long: " + std::string(200 * 1024, 'x') + "\r\n\r\n",
+       "header line is longer than"},
+      {"one length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length:5\r\n\r\nhello",
+       nullptr},
+      {"a list of one length", "HTTP/1.1 200 OK\r\nContent-Length: 5 , 5\r\n\r\nhello", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server(Answer(c.response));
+    THttpGet http;
+    http.SetReadTimeout(5000);
+    Bytes body;
+    try {
+      http.Get(U(server.Url("/")), body);
+      EXPECT_EQ(c.reason, nullptr) << "accepted";
+      EXPECT_EQ(body, "hello");
+    } catch (const HttpError& e) {
+      ASSERT_NE(c.reason, nullptr) << e.what();
+      EXPECT_EQ(e.Code(), -1);
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      EXPECT_EQ(http.ResponseCode(), -1);
+    }
+  }
+}
+
+TEST(HttpGet, AFalseLengthClaimsNoMemory) {
+  // 900 MB announced, five bytes sent: the buffer grows with what arrives.
+  RawServer server([](RawConnection& c) {
+    c.ReadRequest();
+    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 900000000\r\n\r\nsmall");
+  });
+  THttpGet http;
+  http.SetReadTimeout(5000);
+  Bytes body;
+  EXPECT_EQ(CodeOf([&] { http.Get(U(server.Url("/")), body); }), -1);
+  EXPECT_LT(body.capacity(), size_t{1} << 20);
+}
+
 TEST(HttpGet, ReadTimeoutNamesItself) {
   RawServer silent([](RawConnection& c) { c.ReadRequest(), c.Stall(10000); });
   THttpGet http;

@@ -25,6 +25,12 @@ TEST(SpeedCalc, SpeedTextPicksTheLargestUnitOfAtLeastOne) {
       {(int64_t{1} << 30) - 1, 1, "1.00GB/S"},
       {int64_t{5} << 40, 1, "5120.00GB/S"},
       {1, 0.001, "1000.00Byte/S"},
+      // "0.00" rounds the decimal value half away from zero.
+      {1152, 1, "1.13KB/S"},
+      {5, 4, "1.25Byte/S"},
+      {9, 8, "1.13Byte/S"},
+      {1023995, 1, "1000.00KB/S"},
+      {int64_t{1048570}, 1, "1.00MB/S"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -37,6 +43,12 @@ TEST(SpeedCalc, ProgressHasTwoDecimals) {
   EXPECT_DOUBLE_EQ(ProgressPercent(1, 3), 33.33);
   EXPECT_DOUBLE_EQ(ProgressPercent(2, 3), 66.67);
   EXPECT_DOUBLE_EQ(ProgressPercent(int64_t{1} << 40, int64_t{1} << 41), 50);
+  // Halves round up, also where the binary value lies just below the half.
+  EXPECT_DOUBLE_EQ(ProgressPercent(1, 800), 0.13);
+  EXPECT_DOUBLE_EQ(ProgressPercent(3, 800), 0.38);
+  EXPECT_DOUBLE_EQ(ProgressPercent(201, 20000), 1.01);  // 1.005
+  EXPECT_DOUBLE_EQ(ProgressPercent(1, 1000000), 0);
+  EXPECT_DOUBLE_EQ(ProgressPercent(999999, 1000000), 100);  // 99.9999
 }
 
 TEST(SpeedCalc, FollowsOneTransferAtATime) {

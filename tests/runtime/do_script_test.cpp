@@ -37,7 +37,7 @@ TEST_F(DoScriptTest, SourceIsAFileWhenOneExistsElseTheScriptText) {
   const std::string script = "lg('from ' + _ThreadName);";
   auto plain = Write("plain.dst", script);
   auto packed = Write("packed.dst", GzipCompress(script));
-  auto guarded = Write("guarded.dst", ProtectScriptText(Utf8ToText(script)));
+  auto guarded = Write("guarded.dst", ProtectScriptText(Utf8ToText(script)).value());
   auto utf8 = Write("utf8.dst", "lg('中文');");
   struct Case {
     Text source;

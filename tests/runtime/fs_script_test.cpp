@@ -181,7 +181,7 @@ TEST_F(TfsScriptTest, RunTimeErrorsAndHostErrorsComeOutOfExecute) {
                      throw std::runtime_error("bad thing");
                    });
   EXPECT_EQ(Run("lg(1);\n\nnull.x;"), TfsRunResult::kError);
-  EXPECT_EQ(Error(), "|3:1|TypeError: null has no properties");
+  EXPECT_EQ(Error(), "|3:1|null has no properties");
   EXPECT_EQ(Run("\n  fail('no ProgID');"), TfsRunResult::kError);
   EXPECT_EQ(script.ErrorMsg(), u"no ProgID");
   EXPECT_EQ(script.ErrorPos().substr(0, 2), u"2:");
@@ -195,22 +195,29 @@ TEST_F(TfsScriptTest, RunTimeErrorsAndHostErrorsComeOutOfExecute) {
 }
 
 TEST_F(TfsScriptTest, BadInputEndsAsAnErrorNeverACrash) {
-  const char* cases[] = {
-      "function f(n) { return f(n + 1) + 1; } f(0);",
-      "'x'.repeat(1 << 30).repeat(4);",
-      "throw 42;",
-      "throw {toString() { throw 1; }};",
-      "throw Symbol('s');",
-      "(async function() { throw new Error('later'); })();",
+  struct Case {
+    const char* source;
+    const char16_t* message;
   };
-  for (const char* source : cases) {
-    SCOPED_TRACE(source);
-    TfsRunResult r = Run(source);
-    if (r == TfsRunResult::kError) {
-      EXPECT_FALSE(script.ErrorMsg().empty());
-    } else {
-      EXPECT_EQ(r, TfsRunResult::kDone);  // only the unhandled rejection may pass quietly
-    }
+  // Thrown values are described without running their code: a toString of
+  // their own could throw or loop for good.
+  const Case cases[] = {
+      {"function f(n) { return f(n + 1) + 1; } f(0);", u"too much recursion"},
+      {"'x'.repeat(1 << 30).repeat(4);", u"repeat count must be less than infinity"},
+      {"throw 42;", u"uncaught exception: 42"},
+      {"throw {toString() { throw 1; }};", u"uncaught exception: [object Object]"},
+      {"throw {toString() { for (;;) {} }};", u"uncaught exception: [object Object]"},
+      {"throw new Proxy({}, {get() { for (;;) {} }});", u"uncaught exception: [object Object]"},
+      {"var e = new Error('own'); e.toString = function () { for (;;) {} }; throw e;", u"own"},
+      {"throw Symbol('s');", u"uncaught exception: a symbol"},
+      {"(async function() { throw new Error('later'); })();", u"later"},
+      {"(async function() { await null; throw new Error('after await'); })();", u"after await"},
+      {"Promise.reject(new Error('nobody handles'));", u"nobody handles"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Run(c.source), TfsRunResult::kError);
+    EXPECT_NE(script.ErrorMsg().find(c.message), Text::npos) << Error();
   }
   // Endless allocation, with a small budget to keep the test short.
   SetScriptMemoryBudget(ProcessResidentBytes() + (256u << 20));
@@ -219,7 +226,7 @@ TEST_F(TfsScriptTest, BadInputEndsAsAnErrorNeverACrash) {
   EXPECT_EQ(script.ErrorMsg(), u"out of memory");
   SetScriptMemoryBudget(0);
   EXPECT_EQ(Run("new Array(2 ** 32);"), TfsRunResult::kError);
-  EXPECT_NE(script.ErrorMsg().find(u"RangeError"), Text::npos);
+  EXPECT_EQ(script.ErrorMsg(), u"invalid array length");
   EXPECT_EQ(Run("throw 42;"), TfsRunResult::kError);
   EXPECT_NE(script.ErrorMsg().find(u"42"), Text::npos);
   EXPECT_EQ(Run("function f() { f(); } f();"), TfsRunResult::kError);
@@ -320,7 +327,7 @@ TEST_F(TfsScriptTest, FindAndCallScriptFunctions) {
     fail->Call();
     ADD_FAILURE() << "no error";
   } catch (const ScriptError& e) {
-    EXPECT_EQ(e.message(), u"Error: inside");
+    EXPECT_EQ(e.message(), u"inside");
     EXPECT_FALSE(e.stopped());
   }
 

@@ -197,7 +197,8 @@ TEST(LangFrontEnd, BasicIndexesTheResultOfACall) {
       {"x = Split(\"a\")(0)(2)", "Split(\"a\")[0][2]"},
       {"Function Parts()\n  Parts = Array(1, 2)\nEnd Function\nx = parts()(1)", "Parts()[1]"},
       {"Function Twice(n)\n  Twice = n * 2\nEnd Function\nx = twice(3)", "Twice(3);"},
-      {"x = unknown(1)(2)", "unknown(1)[2]"},
+      // A routine from another unit: its parameters decide at run time.
+      {"x = unknown(1)(2)", "$ucall(unknown, \"unknown\", [{v: 1}])[2]"},
       {"Dim a(2)\nlg a(1)", "lg($vbnum(a[1]));"},
       {"Dim a\na = Array(Array(1, 2))\nlg a(0)(1)", "lg($vbnum(a[0][1]));"},
       {"Dim o\nlg o.Items(1)(2)", "lg($vbnum(o.Items(1)[2]));"},

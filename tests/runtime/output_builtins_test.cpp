@@ -146,16 +146,23 @@ TEST_F(OutputBuiltinsTest, StopLogsItsMessageAndEndsTheScriptAtTheNextStatement)
 }
 
 TEST_F(OutputBuiltinsTest, IsStopIsTrueInCodeThatStillRunsAfterAStop) {
-  // A host function that stops the thread and then asks the script back.
-  ThreadRun run = RunScript(u"lg(stopandask());", u"t", [](TDoScript& t) {
-    t.OnAddMethod = [&t](TfsScript& script) {
+  // A host function that stops the thread and then asks the script back; the
+  // script itself never sees the answer, so the test keeps it.
+  Variant before = Text(u"not asked");
+  Variant after = Text(u"not asked");
+  ThreadRun run = RunScript(u"lg(stopandask());", u"t", [&](TDoScript& t) {
+    t.OnAddMethod = [&t, &before, &after](TfsScript& script) {
       script.AddMethod(u"function stopandask:boolean",
-                       [&t](void*, const Text&, const Text&, TfsMethodCall& call) -> Variant {
+                       [&](void*, const Text&, const Text&, TfsMethodCall& call) -> Variant {
+                         before = t.CallMethod(nullptr, Text(), u"ISSTOP", call);
                          t.Stop();
-                         return t.CallMethod(nullptr, Text(), u"ISSTOP", call);
+                         after = t.CallMethod(nullptr, Text(), u"ISSTOP", call);
+                         return after;
                        });
     };
   });
+  EXPECT_EQ(before, Variant(false));
+  EXPECT_EQ(after, Variant(true));
   EXPECT_TRUE(run.log.empty());
   EXPECT_TRUE(run.by_stop);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "script_thread_fixture.h"
+#include "text/app_path.h"
 #include "text/gzip.h"
 #include "text/md5.h"
 #include "text/text_cipher.h"
@@ -16,7 +17,7 @@ class ProtectedScriptTest : public ScriptThreadTest {};
 
 TEST_F(ProtectedScriptTest, WritesTheMarkerTheKeyAndTheCipherTextInOneGzipMember) {
   Text text = T("lg('中文 ok');\r\n");
-  Bytes file = ProtectScriptText(text);
+  Bytes file = ProtectScriptText(text).value();
   EXPECT_EQ(file.substr(0, 10), std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x00", 10));
   Text content = AnsiToText(GzipDecompress(file));
   Text key = Md5Hex(text);
@@ -35,7 +36,7 @@ TEST_F(ProtectedScriptTest, OpensEveryKindOfScriptFile) {
       {"plain UTF-8", TextToUtf8(plain), plain},
       {"plain GBK", TextToAnsi(plain), plain},
       {"gzip of plain text", GzipCompress(TextToUtf8(plain)), plain},
-      {"protected", ProtectScriptText(plain), plain},
+      {"protected", ProtectScriptText(plain).value(), plain},
       {"protected without gzip",
        TextToAnsi(u"DOSCRIPTER1.0" + Md5Hex(plain) + EncryptText(plain, Md5Hex(plain))), plain},
       {"any key is accepted",
@@ -81,9 +82,67 @@ TEST_F(ProtectedScriptTest, ATargetInsideTheSourceIsNotProtectedIntoItself) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "app/out/out"));
 }
 
-TEST_F(ProtectedScriptTest, CharactersOutsideGbkAreLostInTheProtectedForm) {
-  Text text = T("lg('\xC3\xBF€');");  // ÿ has no GBK form
-  EXPECT_NE(OpenScriptBytes(ProtectScriptText(text)), text);
+// The cipher text is stored in GBK, so a character enciphered with the MD5
+// key may lose its form there; another key of 32 hex digits is chosen then,
+// and a text that no key carries is refused rather than garbled.
+TEST_F(ProtectedScriptTest, TheProtectedFormAlwaysOpensAsItsSourceOrIsRefused) {
+  struct Case {
+    const char* text;
+    bool carried;
+    bool md5_key_carries;
+  };
+  const Case cases[] = {
+      {"lg('“引号” — 破折号 《书名》 省略…');", true, false},
+      {"lg('ok');", true, true},
+      {"", true, true},
+      {"lg('\xC2\xB7');", false, false},  // · (U+00B7): no hex digit carries it
+      {"lg('\xC3\xBF');", false, false},  // ÿ neither
+      {"lg('😀');", false, false},         // nothing beyond the BMP has a GBK form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Text text = T(c.text);
+    const Text md5 = Md5Hex(text);
+    EXPECT_EQ(OpenScriptBytes(GzipCompress(
+                  TextToAnsi(u"DOSCRIPTER1.0" + md5 + EncryptText(text, md5)))) == text,
+              c.md5_key_carries);
+    std::optional<Bytes> file = ProtectScriptText(text);
+    ASSERT_EQ(file.has_value(), c.carried);
+    if (!file) continue;
+    EXPECT_EQ(OpenScriptBytes(*file), text);
+    // The key stays 32 lowercase hex digits, the MD5 key where it carries.
+    const Text key = AnsiToText(GzipDecompress(*file)).substr(13, 32);
+    EXPECT_EQ(key.find_first_not_of(u"0123456789abcdef"), Text::npos);
+    EXPECT_EQ(key == md5, c.md5_key_carries);
+  }
+}
+
+TEST_F(ProtectedScriptTest, EncryptScriptNamesWhatItCouldNotProtectAndWritesNothingGarbled) {
+  Write("app/good.dst", "lg('“ok”');");
+  Write("app/dot.dst", TextToUtf8(T("lg('\xC2\xB7');")));
+  const auto failures = EncryptScript(DirText() + u"/app", DirText() + u"/out", 1);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].file, DirText() + u"/app/dot.dst");
+  EXPECT_EQ(OpenScriptBytes(ReadBytes(dir_ / "out/good.dst")), T("lg('“ok”');"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out/dot.dst"));
+  // A target that cannot be written names every file.
+  Write("blocker", "");
+  const auto blocked = EncryptScript(DirText() + u"/app", DirText() + u"/blocker/out", 1);
+  EXPECT_EQ(blocked.size(), 2u);
+}
+
+TEST_F(ProtectedScriptTest, AnEmptyFolderIsTheProgramFolder) {
+  // Never "/name": that would walk the root of the file system.
+  InitAppPath(dir_);
+  struct Restore {
+    ~Restore() { InitAppPath({}); }
+  } restore;
+  Write("top.dst", "lg('top');");
+  Write("sub/inner.dst", "lg('inner');");
+  EXPECT_TRUE(EncryptScript(u"", u"complie", 1).empty());
+  EXPECT_EQ(OpenScriptBytes(ReadBytes(dir_ / "complie/top.dst")), u"lg('top');");
+  EXPECT_EQ(OpenScriptBytes(ReadBytes(dir_ / "complie/sub/inner.dst")), u"lg('inner');");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "complie/complie"));
 }
 
 TEST_F(ProtectedScriptTest, AScriptProtectedByEncryptScriptRunsLikeItsSource) {
@@ -102,7 +161,7 @@ TEST_F(ProtectedScriptTest, AScriptProtectedByEncryptScriptRunsLikeItsSource) {
 }
 
 TEST_F(ProtectedScriptTest, IncludedUnitsAreNeverDeciphered) {
-  Write("lib.js", ProtectScriptText(u"var fromlib = 1;"));
+  Write("lib.js", ProtectScriptText(u"var fromlib = 1;").value());
   ThreadRun run = RunScript(u"#include \"lib.js\"\nlg(typeof fromlib);", u"t", [&](TDoScript& t) {
     t.OnIncludePath = [&](std::vector<Text>& folders) { folders.push_back(DirText()); };
   });

@@ -61,6 +61,20 @@ TEST_F(DoScriptSubThreadTest, SubThreadsRunAndCallBackAsListed) {
       {"a missing callback name is skipped",
        "runthread('var x = 1;', 'a', '', 'nosuch'); waitthread('a'); lg('ok');",
        {"ok"}},
+      {"a callback runs to its end before the next, also across its host calls",
+       "var total = 0, depth = 0, most = 0;"
+       "function over(t) { depth++; most = Math.max(most, depth);"
+       "  total += TDoScripter(t).VARS('n') + TDoScripter(t).VARS('n'); depth--; }"
+       "for (var i = 1; i <= 20; i++) runthread('var n = ' + i + ';', 'n' + i, '', 'over');"
+       "waitthread(); lg(total + ' ' + most);",
+       {"420 1"}},
+      {"a callback that waits lets the others run",
+       "var order = '';"
+       "function inner(t) { order += 'i'; }"
+       "function outer(t) { runthread('sleep(50);', 'in', '', 'inner'); waitthread('in');"
+       "  order += 'o'; }"
+       "runthread('', 'out', '', 'outer'); waitthread('out'); lg(order);",
+       {"io"}},
       {"the callback may start the next sub-thread",
        "var n = 0; function over(t) { n++; if (n < 3) runthread('', 'c' + n, '', 'over'); }"
        "runthread('', 'c0', '', 'over'); waitthread(); lg(n);",

@@ -54,7 +54,7 @@ TEST_F(UnitsTest, IncludedUnitsAreCompiledIntoTheScriptOnce) {
   EXPECT_EQ(log, (std::vector<Text>{u"base loaded", u"4"}));
   // Lines of the main text stay exact after include lines.
   EXPECT_EQ(Run("#include \"unit.dst\"\n\nnull.x;"), TfsRunResult::kError);
-  EXPECT_EQ(Error(script), "|3:1|TypeError: null has no properties");
+  EXPECT_EQ(Error(script), "|3:1|null has no properties");
 }
 
 TEST_F(UnitsTest, ErrorsInsideAUnitNameTheUnit) {
@@ -64,7 +64,7 @@ TEST_F(UnitsTest, ErrorsInsideAUnitNameTheUnit) {
   EXPECT_EQ(script.ErrorUnit(), u"bad.dst");
   EXPECT_FALSE(script.ErrorPos().empty());
   EXPECT_EQ(Run("#include \"throws.dst\"\nthrower();"), TfsRunResult::kError);
-  EXPECT_EQ(Error(script), "throws.dst|2:3|TypeError: null has no properties");
+  EXPECT_EQ(Error(script), "throws.dst|2:3|null has no properties");
   EXPECT_EQ(Run("\n  #include \"missing.dst\""), TfsRunResult::kError);
   EXPECT_EQ(Error(script), "|2:12|unit \"missing.dst\" not found");
   EXPECT_TRUE(log.empty());

@@ -110,7 +110,6 @@ TEST_F(DownloadFlowTest, TwelveRowsStartTenRunAndWaitingRowsFollowInRowOrder) {
   EXPECT_TRUE(TaskId(3).empty());
   EXPECT_DOUBLE_EQ(Tasks().Progress(3), 1.0);
 
-  // The task's variables: every column in order, then _TaskID.
   Flow().StopRow(-1);
   EXPECT_TRUE(AllScriptsEnded());
   for (int i : {1, 2, 4, 5, 6, 7, 8, 9, 10}) EXPECT_EQ(State(i), u"stop") << i;
@@ -322,6 +321,24 @@ TEST_F(DownloadFlowTest, MainWindowFunctionsInScripts) {
   auto logs = page_->CallsOf(u"onlog");
   ASSERT_FALSE(logs.empty());
   EXPECT_NE(TextOf(logs.back().args[1]).find(u"is not a valid integer value"), Text::npos);
+}
+
+TEST_F(DownloadFlowTest, SubThreadsInheritTheMainWindowFunctionsAndTheirLogReachesNoPage) {
+  home_.Write("app/do_parent.dst",
+              "runthread(\"lg('from the sub-thread'); AddList('', 'Sub row', '', 'u', 's');\", "
+              "'child');\n"
+              "waitthread('child');\n"
+              "lg('parent done');\n");
+  StartApp();
+  Flow().RunDoScript(page_, u"parent", u"p", u"_callbacklog||onlog");
+  EXPECT_TRUE(AllScriptsEnded());
+  ASSERT_EQ(Tasks().RowCount(), 1);
+  EXPECT_EQ(Tasks().Cell(kColTitle, 0), u"Sub row");
+  // The sub-thread is no TMyScript: its log line reaches debug.log only.
+  auto logs = page_->CallsOf(u"onlog");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].args[1], PageValue(Text(u"parent done")));
+  EXPECT_NE(home_.Read("debug.log").find("from the sub-thread"), std::string::npos);
 }
 
 TEST_F(DownloadFlowTest, CloseFromADownloadScriptAsksTheWindowToClose) {

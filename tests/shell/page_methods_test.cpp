@@ -1,5 +1,7 @@
 #include "shell/page_methods.h"
 
+#include "shell/page_events.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -206,6 +208,21 @@ TEST_F(PageMethodsTest, SleepKeepsTheLoopServing) {
   Call(u"sleep", {I(50)});
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
   EXPECT_TRUE(served);
+}
+
+}  // namespace
+}  // namespace leafcast
+
+namespace leafcast {
+namespace {
+
+TEST(PageEventsTest, NavigationErrorAndCaption) {
+  EXPECT_EQ(NavigateErrorHtml(u"http://h/a?b=1"),
+            u"\u7f51\u7edc\u9519\u8bef,<a href=\"http://h/a?b=1\">\u91cd\u8bd5</a>");
+  EXPECT_TRUE(TitleBecomesCaption(u"Leafcast TARVEL search"));
+  EXPECT_TRUE(TitleBecomesCaption(u"tarvel"));
+  EXPECT_FALSE(TitleBecomesCaption(u"http://tarvel.example/"));
+  EXPECT_FALSE(TitleBecomesCaption(u"Leafcast"));
 }
 
 }  // namespace

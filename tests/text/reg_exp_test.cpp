@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
+
+#include "text/stop_check.h"
 
 namespace leafcast {
 namespace {
@@ -379,6 +383,103 @@ TEST(RegExpTest, LazyMatchOverHugeSubject) {
   // instead of exhausting the machine.
   TRegExp nested = Make("(?:(x)|\\n)+?</script>", page, preCaseLess | preSingleLine);
   EXPECT_THROW(nested.Match(), RegexError);
+}
+
+// Searches run over slices of start positions; what they find must not
+// depend on where a slice ends.
+TEST(RegExpTest, SlicedSearchesFindWhatOneSearchFinds) {
+  for (size_t at : {0, 1, 255, 256, 257, 511, 512, 1023, 4095, 70000, 299999}) {
+    SCOPED_TRACE(at);
+    std::string subject(300000, 'x');
+    subject.replace(at, 1, "y");
+    TRegExp re = Make("y", subject);
+    ASSERT_TRUE(re.Match());
+    EXPECT_EQ(re.MatchedExpressionOffset(), static_cast<int>(at) + 1);
+    // Starting far into the subject and inside a slice.
+    re.SetStart(static_cast<int>(at / 2) + 1);
+    ASSERT_TRUE(re.MatchAgain());
+    EXPECT_EQ(re.MatchedExpressionOffset(), static_cast<int>(at) + 1);
+  }
+  // Multi-byte characters, lookbehind and \b across slice ends.
+  std::string wide;
+  for (int i = 0; i < 50000; ++i) wide += "\xe4\xb8\xad";  // 中
+  TRegExp behind = Make("(?<=\xe4\xb8\xad)ab\\b", wide + "ab cd");
+  ASSERT_TRUE(behind.Match());
+  EXPECT_EQ(behind.MatchedExpressionOffset(), static_cast<int>(wide.size()) + 1);
+  // An anchored pattern and \G try the search start only.
+  TRegExp anchored = Make("y", std::string(5000, 'x') + "y", preAnchored);
+  EXPECT_FALSE(anchored.Match());
+  TRegExp g = Make("\\Gx", std::string(5000, 'z') + "x");
+  EXPECT_FALSE(g.Match());
+}
+
+// The engine's limits count per start position, so a pattern that is slow at
+// every position of a long subject would run for minutes: the whole call has
+// a processor-time budget.
+TEST(RegExpTest, AWholeCallIsBoundedAndAStopEndsIt) {
+  // Each run of 18 "a"s costs about 2^18 steps at each of its positions, well
+  // under the engine's limit: over 210 KB that is minutes of matching.
+  std::string subject;
+  while (subject.size() < 210 * 1024) subject += std::string(18, 'a') + "!";
+  SetRegexMatchBudget(std::chrono::milliseconds(300));
+  const auto started = std::chrono::steady_clock::now();
+  TRegExp re = Make("(a+)+$", subject);
+  try {
+    re.Match();
+    ADD_FAILURE() << "no error";
+  } catch (const RegexError& e) {
+    EXPECT_NE(std::string(e.what()).find("TPerlRegEx.Match() - Error in regex : (a+)+$; the "
+                                         "search took more than 300 ms"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_THROW(re.ReplaceAll("x"), RegexError);
+  EXPECT_EQ(re.Subject(), subject);
+  SetRegexMatchBudget(std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+
+  // A stop request from another thread ends the same search.
+  std::atomic<bool> stop{false};
+  ScopedStopCheck check([&] { return stop.load(); });
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+  });
+  const auto stop_started = std::chrono::steady_clock::now();
+  EXPECT_THROW(re.Match(), StoppedError);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stop_started, std::chrono::seconds(8));
+}
+
+// The tokens for the text before the match and for the whole subject see the
+// subject as edited so far, so each match can double the result.
+TEST(RegExpTest, ReplacementResultsAreCapped) {
+  const std::string subject = "b" + std::string(23, 'a');
+  for (const char* replacement : {"$`$`", "$_$_", "\\`\\`x"}) {
+    SCOPED_TRACE(replacement);
+    TRegExp re = Make("a", subject);
+    try {
+      re.ReplaceAll(replacement);
+      ADD_FAILURE() << "no error";
+    } catch (const RegexError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "TPerlRegEx.Replace() - the result would be larger than 128 MB");
+    }
+    EXPECT_EQ(re.Subject(), subject);
+  }
+  // Replacing match by match in a loop grows the subject the same way.
+  TRegExp re = Make("a", subject);
+  re.SetReplacement("$_$_");
+  EXPECT_THROW(
+      {
+        while (re.MatchAgain()) re.Replace();
+      },
+      RegexError);
+  EXPECT_LE(re.Subject().size(), size_t{128} << 20);
+  // Normal inputs keep the meaning of the tokens.
+  TRegExp normal = Make("b", "abc");
+  ASSERT_TRUE(normal.ReplaceAll("[$`|$'|$_]"));
+  EXPECT_EQ(normal.Subject(), "a[a|c|abc]c");
 }
 
 }  // namespace

@@ -613,6 +613,7 @@ class BasicTranslator : public Translator {
       if (const Symbol* s = Lookup(name.text); s && s->kind == SymbolKind::kFunc)
         return CallUser(name, *s, std::move(args));
       if (auto host = HostVarParams(name.text)) return HostCall(name, *host, std::move(args));
+      if (!Lookup(name.text)) return CallUnknown(callee.js, args);
     }
     return CallPlain(callee.js, args);
   }
@@ -818,7 +819,7 @@ class BasicTranslator : public Translator {
       e.js = t.text;
       e.type = MakeType(TypeKind::kUnknown);
       e.assignable = true;
-      if (IsSym(u"(")) e = CallPlain(t.text, Arguments());
+      if (IsSym(u"(")) e = CallUnknown(t.text, Arguments());
     }
     // What the name is decided whether its list called or indexed; a list
     // after that indexes the result: split(s, ",")(1), a(1)(2). A Sub has
@@ -827,7 +828,23 @@ class BasicTranslator : public Translator {
     bool indexable = is_sub ? false : e.is_call || (sym && sym->kind != SymbolKind::kFunc);
     while (true) {
       if (AcceptSym(u".")) {
-        e = Member(e);
+        if (statement && IsIdent() && IsSym(u"(", 1)) {
+          // obj.Prop(i) = v writes an indexed property; without "=" it is a call.
+          const Token& member = Next();
+          std::vector<Expr> args = Arguments();
+          Expr property = e;
+          property.js = e.js + u"." + member.text;
+          property.type = MakeType(TypeKind::kUnknown);
+          property.assignable = true;
+          if (IsSym(u"=")) {
+            e = property;
+            for (auto& index : args) e = Index(e, index);
+          } else {
+            e = CallPlain(property.js, args);
+          }
+        } else {
+          e = Member(e);
+        }
         indexable = true;
       } else if (indexable && IsSym(u"(")) {
         for (auto& index : Arguments()) e = Index(e, index);

@@ -531,6 +531,10 @@ class CTranslator : public Translator {
     return left;
   }
 
+  static Text CharStep(TextView c, bool up) {
+    return u"$Chr($Ord(" + Text(c) + (up ? u") + 1)" : u") - 1)");
+  }
+
   // A char in arithmetic or compared with a number is its code.
   static Expr CharCode(const Expr& e) {
     Expr out = Make(u"$Ord(" + e.js + u")", TypeKind::kInt);
@@ -593,13 +597,13 @@ class CTranslator : public Translator {
       Next();
       Expr right = Binary(level + 1);
       if (level <= 1) {
-        // A truth value, not one of the operands.
-        left = Make(u"(!!" + left.js + u" " + Text(op) + u" !!" + right.js + u")", TypeKind::kBool);
+        // 1 or 0, as C gives, not one of the operands.
+        left = Make(u"+(!!" + left.js + u" " + Text(op) + u" !!" + right.js + u")", TypeKind::kInt);
       } else if (level == 5 || level == 6) {
         Expr l = left, r = right;
         if (Is(l.type, TypeKind::kChar) && IsNumber(r.type)) l = CharCode(l);
         if (Is(r.type, TypeKind::kChar) && IsNumber(l.type)) r = CharCode(r);
-        left = Make(u"(" + l.js + u" " + Text(op) + u" " + r.js + u")", TypeKind::kBool);
+        left = Make(u"+(" + l.js + u" " + Text(op) + u" " + r.js + u")", TypeKind::kInt);
       } else {
         left = Binary(op, left, right);
       }
@@ -609,7 +613,7 @@ class CTranslator : public Translator {
   Expr Unary() {
     Nesting nesting(*this);
     const Token& t = Peek();
-    if (AcceptSym(u"!")) return Make(u"!" + Unary().js, TypeKind::kBool);
+    if (AcceptSym(u"!")) return Make(u"+!" + Unary().js, TypeKind::kInt);
     if (AcceptSym(u"~")) return Make(u"~" + Unary().js, TypeKind::kInt);
     if (AcceptSym(u"-")) return Negate(Unary());
     if (AcceptSym(u"+")) return Unary();
@@ -617,8 +621,10 @@ class CTranslator : public Translator {
       bool inc = Next().text == u"++";
       Expr e = Unary();
       if (!e.assignable) Fail(t, u"Variable required");
-      if (e.base)
-        return Make(u"(" + Assign(e, e.js + (inc ? u" + 1" : u" - 1")) + u")", TypeKind::kUnknown);
+      // A char steps to the next character code.
+      if (Is(e.type, TypeKind::kChar) || e.base)
+        return Make(u"(" + Update(e, [&](TextView cur) { return CharStep(cur, inc); }) + u")",
+                    TypeKind::kChar);
       return Make(Text(inc ? u"++" : u"--") + e.js, KindOf(e));
     }
     if (IsSym(u"(") && IsType(1) && IsSym(u")", 2 + MoreTypeWords(1))) {
@@ -643,12 +649,11 @@ class CTranslator : public Translator {
       } else if (IsSym(u"++") || IsSym(u"--")) {
         const Token& op = Next();
         if (!e.assignable) Fail(op, u"Variable required");
-        if (e.base) {
+        if (Is(e.type, TypeKind::kChar) || e.base) {
           Text tmp = Temp(u"p");
-          e = Make(u"((" + tmp + u") => (" +
-                       Assign(e, tmp + (op.text == u"++" ? u" + 1" : u" - 1")) + u", " + tmp +
-                       u"))(" + e.js + u")",
-                   TypeKind::kUnknown);
+          e = Make(u"((" + tmp + u") => (" + Assign(e, CharStep(tmp, op.text == u"++")) + u", " +
+                       tmp + u"))(" + e.js + u")",
+                   TypeKind::kChar);
         } else {
           e = Make(e.js + op.text, KindOf(e));
         }
@@ -722,6 +727,7 @@ class CTranslator : public Translator {
       }
       return CallHost(t, *host, Arguments());
     }
+    if (IsSym(u"(")) return CallUnknown(t.text, Arguments());
     Expr e = Make(t.text, TypeKind::kUnknown);
     e.assignable = true;
     return e;

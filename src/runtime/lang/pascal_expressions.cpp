@@ -119,8 +119,10 @@ Expr PascalTranslator::Term() {
     } else if (IsWord(u"shl") || IsWord(u"shr")) {
       bool shl = LowerAscii(Next().text) == u"shl";
       Expr right = Factor();
-      left =
-          Make(Text(shl ? u"$shl(" : u"$shr(") + left.js + u", " + right.js + u")", TypeKind::kInt);
+      // shr of a negative Integer is a 32-bit shift, of an Int64 a 64-bit one.
+      Text wide = left.type && left.type->wide ? u", true" : u"";
+      left = Make(Text(shl ? u"$shl(" : u"$shr(") + left.js + u", " + right.js + wide + u")",
+                  TypeKind::kInt);
     } else {
       return left;
     }
@@ -336,7 +338,7 @@ Expr PascalTranslator::Designator() {
     e.js = t.text;
     e.type = MakeType(TypeKind::kUnknown);
     e.assignable = true;
-    if (IsSym(u"(")) e = CallPlain(t.text, Arguments());
+    if (IsSym(u"(")) e = CallUnknown(t.text, Arguments());
   }
   while (true) {
     if (AcceptSym(u".")) {

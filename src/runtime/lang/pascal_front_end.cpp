@@ -80,6 +80,7 @@ std::optional<TypeKind> PascalBuiltinType(TextView lower) {
                                                  {u"smallint", TypeKind::kInt},
                                                  {u"shortint", TypeKind::kInt},
                                                  {u"uint64", TypeKind::kInt},
+                                                 {u"qword", TypeKind::kInt},
                                                  {u"nativeint", TypeKind::kInt},
                                                  {u"double", TypeKind::kFloat},
                                                  {u"real", TypeKind::kFloat},
@@ -482,6 +483,12 @@ TypeRef PascalTranslator::ParseType() {
       ExpectSym(u"]");
     }
     if (const Symbol* s = Lookup(name.text); s && s->kind == SymbolKind::kType) return s->type;
+    if (lower == u"int64" || lower == u"uint64" || lower == u"qword") {
+      auto t = std::make_shared<Type>();
+      t->kind = TypeKind::kInt;
+      t->wide = true;
+      return t;
+    }
     if (auto kind = PascalBuiltinType(lower)) return TypeOfKind(*kind);
     return MakeType(TypeKind::kObject);
   }

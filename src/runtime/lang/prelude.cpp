@@ -8,10 +8,25 @@ const std::string& PreludeJs() {
   static const std::string js = R"JS((function (g) {
 'use strict';
 const M = Math, S = String, N = Number, A = Array, E = Error, O = Object;
+const source = Function.prototype.toString;
 function def(name, f) { O.defineProperty(g, name, {value: f, writable: true, configurable: true}); }
 function str(v) { return v === undefined || v === null ? '' : typeof v === 'string' ? v : S(v); }
 function bstr(v) { return typeof v === 'boolean' ? (v ? 'True' : 'False') : str(v); }
-function mkexc(cls, msg) { const e = new E(str(msg)); e.ClassName = cls; e.Message = e.message; return e; }
+// An error raised by a helper here points at the script line that called it.
+function caller() {
+  for (const frame of S(new E().stack).split('\n')) {
+    const m = /@(.*):(\d+):\d+$/.exec(frame);
+    if (m && m[1] !== 'prelude') return m;
+  }
+  return null;
+}
+function mkexc(cls, msg) {
+  const at = caller();
+  const e = at ? new E(str(msg), at[1], N(at[2])) : new E(str(msg));
+  e.ClassName = cls;
+  e.Message = e.message;
+  return e;
+}
 function num(v, what) {
   if (typeof v === 'number') return v;
   if (typeof v === 'boolean') return v ? 1 : 0;
@@ -161,7 +176,21 @@ def('$ior', function (a, b) { return small(a) && small(b) ? a | b : bits(a, b, (
 def('$ixor', function (a, b) { return small(a) && small(b) ? a ^ b : bits(a, b, (x, y) => x ^ y); });
 def('$inot', function (a) { return small(a) ? ~a : N(BigInt.asIntN(64, ~big(a))); });
 def('$shl', function (a, b) { return N(BigInt.asIntN(64, big(a) << (big(b) & 63n))); });
-def('$shr', function (a, b) { return N(BigInt.asUintN(64, big(a)) >> (big(b) & 63n)); });
+def('$shr', function (a, b, wide) {
+  if (!wide && small(a)) return a >>> (N(b) & 31);
+  return N(BigInt.asUintN(64, big(a)) >> (big(b) & 63n));
+});
+const refParams = new WeakMap();
+def('$ucall', function (f, name, boxes) {
+  if (typeof f !== 'function') throw new TypeError(name + ' is not a function');
+  let refs = refParams.get(f);
+  if (!refs) {
+    const head = /^[^(]*\(([^)]*)\)/.exec(source.call(f));
+    refs = head ? head[1].split(',').map((p) => /\$ref\s*(=|$)/.test(p.trim())) : [];
+    refParams.set(f, refs);
+  }
+  return f.apply(undefined, boxes.map((b, i) => (refs[i] ? b : b.v)));
+});
 def('$box', function (o, k) { return {get v() { return o[k]; }, set v(x) { o[k] = x; }}; });
 def('$fix', fix);
 // An open-array parameter counts from 0 whatever the bounds of the argument;

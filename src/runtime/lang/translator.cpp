@@ -382,7 +382,11 @@ Expr Translator::Index(const Expr& base, const Expr& index) const {
 Text Translator::Assign(const Expr& target, TextView value) const {
   if (target.base) {
     Text set = u"$pset(" + target.base->js + u", " + target.index + u", " + Text(value) + u")";
-    return target.base->assignable ? Assign(*target.base, set) : set;
+    if (!target.base->assignable) return set;
+    // Only a text comes back changed; an object (a host object's indexed
+    // property among them) changed in place and must not be stored again.
+    return u"(($v) => typeof $v === 'string' ? " + Assign(*target.base, u"$v") + u" : $v)(" + set +
+           u")";
   }
   return target.js + u" = " + Text(value);
 }
@@ -443,6 +447,16 @@ Expr Translator::CallPlain(TextView callee, const std::vector<Expr>& args) const
   Expr e;
   e.js = Text(callee) + u"(" + JoinArgs(args) + u")";
   e.type = MakeType(TypeKind::kVariant);
+  e.is_call = true;
+  return e;
+}
+
+Expr Translator::CallUnknown(TextView callee, const std::vector<Expr>& args) const {
+  if (args.empty()) return CallPlain(callee, args);
+  Text boxes;
+  for (size_t i = 0; i < args.size(); ++i) boxes += Text(i ? u", " : u"") + Box(args[i]);
+  Expr e = Make(u"$ucall(" + Text(callee) + u", " + Quote(callee) + u", [" + boxes + u"])",
+                TypeKind::kVariant);
   e.is_call = true;
   return e;
 }

@@ -47,6 +47,7 @@ struct Type {
   std::vector<Field> fields;
   bool ordinal_bounds = false;  // low..high of an enumeration or subrange
   bool open = false;            // an open-array parameter
+  bool wide = false;            // Int64 or QWord: shifts use 64 bits
 };
 
 TypeRef MakeType(TypeKind kind);
@@ -218,6 +219,10 @@ class Translator {
   Expr CallHost(const Token& name, const std::vector<bool>& var_params,
                 std::vector<Expr> args) const;
   Expr CallPlain(TextView callee, const std::vector<Expr>& args) const;
+  // A call of a routine the translator does not know (one from another unit):
+  // each argument goes as a box, and the callee's own parameter names decide
+  // at run time which it takes by reference.
+  Expr CallUnknown(TextView callee, const std::vector<Expr>& args) const;
   // A standard routine of a table, its argument count checked.
   Expr CallStd(const Token& name, const StdRoutine& routine, const std::vector<Expr>& args) const;
   // "(" arguments ")".

@@ -22,6 +22,7 @@
 #include "text/app_path.h"
 #include "text/file_bytes.h"
 #include "text/regex_routines.h"
+#include "text/stop_check.h"
 
 namespace leafcast {
 namespace {
@@ -208,6 +209,14 @@ bool TDoScript::WaitAllFreed(std::chrono::milliseconds timeout) {
   return live.freed.wait_for(lock, timeout, [&] { return live.count + live.running == 0; });
 }
 
+void TDoScript::StopAll() {
+  auto& live = Live();
+  // Held across the walk: a thread leaves `alive` under it before its
+  // members go, so every listed one can be stopped.
+  std::lock_guard lock(live.mutex);
+  for (const TDoScript* thread : live.alive) const_cast<TDoScript*>(thread)->Stop();
+}
+
 void TDoScript::LoadFile(Text file) {
   if (!FileExists(file) && file.find(u':') == Text::npos) {
     if (auto found = FindInFolders(engine_->IncludePath, file)) file = *found;
@@ -228,6 +237,8 @@ void TDoScript::LoadFile(Text file) {
 void TDoScript::Execute() {
   thread_local ThreadExitNotice exit_notice;
   body_thread_.store(std::this_thread::get_id());
+  // Long matching and file reads below the script layer end on a stop too.
+  ScopedStopCheck stop_check([this] { return Terminated(); });
   run_start_time_ = TickMs();
   TfsScript& engine = *engine_;
   try {
@@ -272,6 +283,12 @@ void TDoScript::Execute() {
         break;
       case TfsRunResult::kError:
         run_result_ = ScriptRunResult::kRunError;
+        run_error_unit_ = engine.ErrorUnit();
+        run_error_line_ = 0;
+        for (char16_t c : engine.ErrorPos()) {
+          if (c < u'0' || c > u'9') break;
+          run_error_line_ = run_error_line_ * 10 + (c - u'0');
+        }
         LG(engine.ErrorMsg());
         break;
     }

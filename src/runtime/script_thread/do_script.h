@@ -140,6 +140,10 @@ class TDoScript : public THttpThread {
   std::vector<Text> EndVariableNames;
   const std::map<Text, Variant>& EndVariables() const { return end_variables_; }
   ScriptRunResult RunResult() const { return run_result_; }
+  // Where a run-time error was raised: the unit (empty for the script
+  // itself) and the line, from 1; 0 when not known.
+  const Text& RunErrorUnit() const { return run_error_unit_; }
+  int RunErrorLine() const { return run_error_line_; }
 
   TOnLog OnLog;
   TOnAddMethod OnAddMethod;
@@ -152,6 +156,9 @@ class TDoScript : public THttpThread {
   // not yet exited, and a wait for none: after it the engine may shut down.
   static int LiveCount();
   static bool WaitAllFreed(std::chrono::milliseconds timeout);
+  // Stops every script thread of the process, sub-threads whose parent has
+  // ended included: for a host that is closing. Any thread.
+  static void StopAll();
 
   // Used by ShowMsg and ShowInput, one call at a time per thread.
   Variant tmpValue;
@@ -192,6 +199,8 @@ class TDoScript : public THttpThread {
   std::shared_ptr<ThreadRequests> requests_ = std::make_shared<ThreadRequests>();
   std::map<Text, Variant> end_variables_;
   ScriptRunResult run_result_ = ScriptRunResult::kNotRun;
+  Text run_error_unit_;
+  int run_error_line_ = 0;
   std::atomic<std::thread::id> body_thread_{};
   const uint64_t serial_;
 };

@@ -38,6 +38,16 @@ void ThreadRequests::Finish(Request& request, bool ran) {
 }
 
 void ThreadRequests::Serve() {
+  if (!serving_.load(std::memory_order_relaxed)) ServePending();
+}
+
+void ThreadRequests::ServePending() {
+  const bool outer = serving_.exchange(true, std::memory_order_relaxed);
+  struct Restore {
+    std::atomic<bool>& flag;
+    bool value;
+    ~Restore() { flag.store(value, std::memory_order_relaxed); }
+  } restore{serving_, outer};
   for (;;) {
     std::shared_ptr<Request> r;
     {
@@ -61,7 +71,7 @@ void ThreadRequests::WaitAndServe(std::chrono::milliseconds timeout) {
     wake_.wait_for(lock, timeout, [&] { return woken_ || !pending_.empty(); });
     woken_ = false;
   }
-  Serve();
+  ServePending();
 }
 
 void ThreadRequests::Wake() {
@@ -83,11 +93,15 @@ bool ThreadRequests::Call(std::function<void()> task, ThreadRequests* own) {
     wake_.notify_all();
     if (on_queued_) on_queued_();
   }
+  // Inside a request of its own queue the waiter serves nothing (see Serve),
+  // so pending work there must not wake it.
+  const bool can_serve = !waiter->serving_.load(std::memory_order_relaxed);
   for (;;) {
     {
       std::unique_lock lock(waiter->mutex_);
-      waiter->wake_.wait(
-          lock, [&] { return request->finished || waiter->woken_ || !waiter->pending_.empty(); });
+      waiter->wake_.wait(lock, [&] {
+        return request->finished || waiter->woken_ || (can_serve && !waiter->pending_.empty());
+      });
       waiter->woken_ = false;
       if (request->finished) return request->ran;
     }

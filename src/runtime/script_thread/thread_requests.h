@@ -6,6 +6,7 @@
 // serves (at a host call, at its script's interrupt check, while it sleeps or
 // waits).
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -30,10 +31,15 @@ class ThreadRequests {
   bool IsOpen() const;
 
   // Owner: runs every pending request. An exception a request throws is
-  // dropped (the caller learns only that it ran).
+  // dropped (the caller learns only that it ran). Inside a request that this
+  // queue runs it does nothing: a request runs to its end before the next
+  // one starts, also when it calls the host (an end callback doing
+  // `total += VARS(...)` must not have another one run in the middle).
   void Serve();
   // Owner: waits until a request arrives, Wake is called or `timeout` passes,
-  // then serves.
+  // then serves, also inside a request: a request that waits or sleeps lets
+  // the others run (so one waiting for a sub-thread whose end callback is
+  // queued here does not wait for ever).
   void WaitAndServe(std::chrono::milliseconds timeout);
   // Any thread: ends the current or next WaitAndServe early.
   void Wake();
@@ -51,6 +57,7 @@ class ThreadRequests {
     bool ran = false;
   };
   static void Finish(Request& request, bool ran);
+  void ServePending();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -58,6 +65,7 @@ class ThreadRequests {
   std::function<void()> on_queued_;
   bool open_ = false;
   bool woken_ = false;
+  std::atomic<bool> serving_{false};  // owner thread: a request of this queue is running
 };
 
 }  // namespace leafcast

@@ -5,6 +5,7 @@
 #include <js/Initialization.h>
 #include <jsapi.h>
 #include <jsfriendapi.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -61,10 +62,13 @@ size_t StackRemaining() {
   return used_from_low > kStackMargin * 2 ? used_from_low - kStackMargin : used_from_low / 2;
 }
 
-// The engine caps its own heap but not the malloc'd storage of arrays and
-// strings, so a script that keeps allocating would take the machine's memory.
-// After each collection the process size is checked against a budget: three
-// quarters of the memory the process may use, at most 4 GiB, unless set.
+// The engine caps its own heap but not the malloc'd storage of arrays,
+// strings and ArrayBuffers, so a script that keeps allocating would take the
+// machine's memory. After each collection the process's memory is checked
+// against a budget: three quarters of the memory the process may use, at
+// most 4 GiB, unless set. Memory counts as resident pages or as what malloc
+// handed out, whichever is more: an ArrayBuffer's pages are not resident
+// until written.
 std::atomic<size_t> g_memory_budget{0};
 
 size_t DefaultMemoryBudget() {
@@ -83,6 +87,18 @@ size_t MemoryBudget() {
   }
   return budget;
 }
+
+size_t MallocedBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Cells still taking this much of the heap after a collection are live data
+// that later collections cannot free. Pages and lists keep their characters
+// and elements outside the cells, so this many cells (millions of objects)
+// mean a script that only allocates: each collection marks them all again,
+// and it would take minutes to fill the heap. The script ends here instead.
+constexpr uint32_t kLiveHeapLimit = kHeapMaxBytes / 4;
 
 size_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -252,10 +268,11 @@ bool JsContext::OnInterrupt(JSContext* cx) {
   return !self->AnyStopRequested() && !self->OutOfMemory();
 }
 
-void JsContext::OnGc(JSContext*, JSGCStatus status, JS::GCReason, void* data) {
+void JsContext::OnGc(JSContext* cx, JSGCStatus status, JS::GCReason, void* data) {
   auto* self = static_cast<JsContext*>(data);
   if (status != JSGC_END || self->running_.empty()) return;
-  if (ResidentBytes() > MemoryBudget()) {
+  if (JS_GetGCParameter(cx, JSGC_BYTES) > kLiveHeapLimit ||
+      std::max(ResidentBytes(), MallocedBytes()) > MemoryBudget()) {
     self->out_of_memory_.store(true);
     self->RequestInterrupt();
   }

@@ -11,6 +11,7 @@
 #include <jsfriendapi.h>
 
 #include <algorithm>
+#include <new>
 
 #include "runtime/script_error.h"
 #include "runtime/sm/realm.h"
@@ -46,6 +47,22 @@ const HostDefaultProperty* FirstDefault(JsRealm& realm, const TfsClassVariable* 
     klass = realm.FindClass(klass->Ancestor());
   }
   return nullptr;
+}
+
+// Nothing may leave a native as a C++ exception: it would cross the engine's
+// frames and end the process. One that escapes becomes a script error.
+template <JSNative Body>
+bool Guarded(JSContext* cx, unsigned argc, JS::Value* vp) {
+  try {
+    return Body(cx, argc, vp);
+  } catch (const std::bad_alloc&) {
+    JS_ReportOutOfMemory(cx);
+  } catch (const std::exception& e) {
+    JS_ReportErrorUTF8(cx, "%s", e.what());
+  } catch (...) {
+    JS_ReportErrorASCII(cx, "unknown error in a host function");
+  }
+  return false;
 }
 
 // A property key that reads as an integer index ("0", "-3") becomes one.
@@ -140,22 +157,24 @@ bool InvokeHost(JSContext* cx, JsRealm& realm, const JS::CallArgs& args, const H
   return VariantToJs(cx, realm, result, args.rval());
 }
 
-bool HostFunctionNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool HostFunctionNativeBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   const auto* m =
       static_cast<const HostMethod*>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
   return InvokeHost(cx, *JsRealm::Current(cx), args, *m, nullptr, nullptr);
 }
+constexpr JSNative HostFunctionNative = Guarded<HostFunctionNativeBody>;
 
-bool HostMethodNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool HostMethodNativeBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   const auto* m =
       static_cast<const HostMethod*>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
   JSObject* ref = &js::GetFunctionNativeReserved(&args.callee(), 1).toObject();
   return InvokeHost(cx, *JsRealm::Current(cx), args, *m, RefObject(ref), RefClass(ref));
 }
+constexpr JSNative HostMethodNative = Guarded<HostMethodNativeBody>;
 
-bool HostClassNative(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool HostClassNativeBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   const auto* klass = static_cast<const TfsClassVariable*>(
       js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
@@ -187,6 +206,7 @@ bool HostClassNative(JSContext* cx, unsigned argc, JS::Value* vp) {
   handle->class_name = klass->Name();
   return realm.WrapObject(*handle, args.rval());
 }
+constexpr JSNative HostClassNative = Guarded<HostClassNativeBody>;
 
 bool RefAndKey(JSContext* cx, const JS::CallArgs& args, size_t key_at, JSObject** ref, Text* key) {
   if (args.length() <= key_at || !args[0].isObject() ||
@@ -233,7 +253,7 @@ bool CallIndexed(JSContext* cx, JsRealm& realm, JSObject* ref, const HostDefault
 }
 
 // hget(ref, key): a member's value, a bound method, or an indexer.
-bool ProxyGet(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool ProxyGetBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JSObject* raw_ref = nullptr;
   Text key;
@@ -275,9 +295,10 @@ bool ProxyGet(JSContext* cx, unsigned argc, JS::Value* vp) {
   args.rval().setUndefined();
   return true;
 }
+constexpr JSNative ProxyGet = Guarded<ProxyGetBody>;
 
 // hset(ref, key, value)
-bool ProxySet(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool ProxySetBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JSObject* raw_ref = nullptr;
   Text key;
@@ -313,9 +334,10 @@ bool ProxySet(JSContext* cx, unsigned argc, JS::Value* vp) {
   }
   return false;
 }
+constexpr JSNative ProxySet = Guarded<ProxySetBody>;
 
 // hhas(ref, key)
-bool ProxyHas(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool ProxyHasBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JSObject* ref = nullptr;
   Text key;
@@ -323,9 +345,10 @@ bool ProxyHas(JSContext* cx, unsigned argc, JS::Value* vp) {
   args.rval().setBoolean(FindMember(*JsRealm::Current(cx), RefClass(ref), key) != nullptr);
   return true;
 }
+constexpr JSNative ProxyHas = Guarded<ProxyHasBody>;
 
 // hidx(ref, name, index[, value]): an indexed property read or write.
-bool ProxyIndex(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool ProxyIndexBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JSObject* raw_ref = nullptr;
   Text name;
@@ -344,9 +367,10 @@ bool ProxyIndex(JSContext* cx, unsigned argc, JS::Value* vp) {
   }
   return CallIndexed(cx, realm, ref, *member->indexed, index, nullptr, args.rval());
 }
+constexpr JSNative ProxyIndex = Guarded<ProxyIndexBody>;
 
 // hname(ref): the class name, for the text form of a host object.
-bool ProxyName(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool ProxyNameBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JSObject* ref = nullptr;
   Text ignored;
@@ -356,17 +380,19 @@ bool ProxyName(JSContext* cx, unsigned argc, JS::Value* vp) {
   args.rval().setString(str);
   return true;
 }
+constexpr JSNative ProxyName = Guarded<ProxyNameBody>;
 
 // Getter and setter of a variable reached through another spelling.
-bool AliasGet(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool AliasGetBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JS::RootedString name(cx, js::GetFunctionNativeReserved(&args.callee(), 0).toString());
   JS::RootedId id(cx);
   JS::RootedObject global(cx, JsRealm::Current(cx)->global());
   return JS_StringToId(cx, name, &id) && JS_GetPropertyById(cx, global, id, args.rval());
 }
+constexpr JSNative AliasGet = Guarded<AliasGetBody>;
 
-bool AliasSet(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool AliasSetBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JS::RootedString name(cx, js::GetFunctionNativeReserved(&args.callee(), 0).toString());
   JS::RootedId id(cx);
@@ -374,6 +400,7 @@ bool AliasSet(JSContext* cx, unsigned argc, JS::Value* vp) {
   args.rval().setUndefined();
   return JS_StringToId(cx, name, &id) && JS_SetPropertyById(cx, global, id, args.get(0));
 }
+constexpr JSNative AliasSet = Guarded<AliasSetBody>;
 
 JSObject* AliasFunction(JSContext* cx, JSNative native, JS::HandleString canonical) {
   JSFunction* fn = js::NewFunctionWithReserved(cx, native, native == AliasSet ? 1 : 0, 0, nullptr);
@@ -384,7 +411,7 @@ JSObject* AliasFunction(JSContext* cx, JSNative native, JS::HandleString canonic
 }
 
 // __gu(name): a global unit variable's value when its script last ran.
-bool GlobalUnitValue(JSContext* cx, unsigned argc, JS::Value* vp) {
+bool GlobalUnitValueBody(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JsRealm& realm = *JsRealm::Current(cx);
   args.rval().setUndefined();
@@ -394,6 +421,7 @@ bool GlobalUnitValue(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (it == record->values.end()) return true;
   return VariantToJs(cx, realm, it->second, args.rval());
 }
+constexpr JSNative GlobalUnitValue = Guarded<GlobalUnitValueBody>;
 
 Text CanonicalName(const HostRegistry::Entry& e) {
   if (e.method) return e.method->proto.name;
@@ -450,7 +478,9 @@ bool DefineHostNatives(JSContext* cx, JS::HandleObject global,
   return JS_DefineFunction(cx, global, "__gu", GlobalUnitValue, 1, 0) != nullptr;
 }
 
-bool ResolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolved) {
+namespace {
+
+bool ResolveGlobalBody(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolved) {
   *resolved = false;
   if (!JS_ResolveStandardClass(cx, obj, id, resolved)) return false;
   if (*resolved || !id.isString()) return true;
@@ -484,6 +514,19 @@ bool ResolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* r
   if (!DefineHostFunction(cx, *realm, obj, id, *entry)) return false;
   *resolved = true;
   return true;
+}
+
+}  // namespace
+
+bool ResolveGlobal(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolved) {
+  try {
+    return ResolveGlobalBody(cx, obj, id, resolved);
+  } catch (const std::bad_alloc&) {
+    JS_ReportOutOfMemory(cx);
+  } catch (const std::exception& e) {
+    JS_ReportErrorUTF8(cx, "%s", e.what());
+  }
+  return false;
 }
 
 bool DefineHostShadows(JSContext* cx, JsRealm& realm, JS::HandleObject global) {

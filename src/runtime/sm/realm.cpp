@@ -2,8 +2,11 @@
 
 #include <js/Array.h>
 #include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
+#include <js/Object.h>
+#include <js/Proxy.h>
 #include <js/Realm.h>
 #include <js/SourceText.h>
 #include <jsfriendapi.h>
@@ -37,6 +40,48 @@ bool IsIdentifier(TextView name) {
   return true;
 }
 
+// What a thrown value says, without running any of the script's code (a
+// toString or a getter of its own could loop for good): an error object's
+// message, a primitive's text, an other object's class.
+Text DescribeThrown(JSContext* cx, JS::HandleValue thrown) {
+  if (thrown.isObject()) {
+    JS::RootedObject obj(cx, &thrown.toObject());
+    if (JSErrorReport* report = JS_ErrorFromException(cx, obj)) {
+      return report->message() ? Utf8ToText(report->message().c_str()) : Text();
+    }
+    const char* class_name = js::IsProxy(obj) ? "Object" : JS::GetClass(obj)->name;
+    return u"uncaught exception: [object " + Utf8ToText(class_name) + u"]";
+  }
+  if (thrown.isSymbol()) return u"uncaught exception: a symbol";
+  // Primitives convert without calling script code.
+  JSString* str = JS::ToString(cx, thrown);
+  if (!str) {
+    JS_ClearPendingException(cx);
+    return u"unknown error";
+  }
+  return u"uncaught exception: " + StringToText(cx, str);
+}
+
+// The engine counts a compile error's column in code points; every other
+// position counts UTF-16 units. `column` is from 1 on line `line` (from 1).
+int CodePointColumnToUnits(TextView source, int line, int column) {
+  size_t at = 0;
+  for (int l = 1; l < line; ++l) {
+    at = source.find(u'\n', at);
+    if (at == TextView::npos) return column;
+    ++at;
+  }
+  size_t unit = at;
+  int point = 1;
+  for (; point < column && unit < source.size() && source[unit] != u'\n'; ++point) {
+    const bool pair = unit + 1 < source.size() && source[unit] >= 0xD800 &&
+                      source[unit] <= 0xDBFF && source[unit + 1] >= 0xDC00 &&
+                      source[unit + 1] <= 0xDFFF;
+    unit += pair ? 2 : 1;
+  }
+  return static_cast<int>(unit - at) + 1 + (column - point);
+}
+
 bool Evaluate(JSContext* cx, const char* file, TextView text, JS::MutableHandleValue out) {
   JS::CompileOptions options(cx);
   options.setFileAndLine(file, 1);
@@ -52,7 +97,8 @@ JsRealm::JsRealm(std::shared_ptr<JsContext> context, RealmOwner& owner)
       owner_(owner),
       objects_(context_->cx()),
       scripts_(context_->cx()),
-      values_(context_->cx()) {
+      values_(context_->cx()),
+      unhandled_rejections_(context_->cx()) {
   JSContext* cx = this->cx();
   JS::RealmOptions options;
   JS::RootedObject global(
@@ -62,6 +108,7 @@ JsRealm::JsRealm(std::shared_ptr<JsContext> context, RealmOwner& owner)
   JSAutoRealm entered(cx, global);
   JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global), this);
   last_host_error_ = &values_.Add(JS::UndefinedValue());
+  JS::SetPromiseRejectionTrackerCallback(cx, &JsRealm::OnPromiseRejection);
 
   JS::RootedValueVector natives(cx);
   JS::RootedValue prelude(cx);
@@ -94,6 +141,7 @@ JsRealm::JsRealm(std::shared_ptr<JsContext> context, RealmOwner& owner)
 
 JsRealm::~JsRealm() {
   JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global()), nullptr);
+  unhandled_rejections_.Clear();
   values_.Clear();
   scripts_.Clear();
   objects_.Clear();
@@ -158,7 +206,7 @@ void JsRealm::ThrowHostError(const Text& message) {
   }
 }
 
-void JsRealm::CaptureError(ErrorInfo* error, bool compile_error) {
+void JsRealm::CaptureError(ErrorInfo* error, bool compile_error, TextView source) {
   JSContext* cx = this->cx();
   *error = ErrorInfo{};
   if (!JS_IsExceptionPending(cx)) {
@@ -180,24 +228,20 @@ void JsRealm::CaptureError(ErrorInfo* error, bool compile_error) {
   bool from_host = last_host_error_->isObject() && exception.exception().isObject() &&
                    &exception.exception().toObject() == &last_host_error_->toObject();
   JS::ErrorReportBuilder builder(cx);
-  if (!builder.init(cx, exception, JS::ErrorReportBuilder::WithSideEffects)) {
+  if (!builder.init(cx, exception, JS::ErrorReportBuilder::NoSideEffects)) {
     JS_ClearPendingException(cx);
     error->message = u"unknown error";
     return;
   }
   JSErrorReport* report = builder.report();
-  if (from_host) {
-    error->message = last_host_message_;
-  } else if (compile_error && report && report->message()) {
-    error->message = Utf8ToText(report->message().c_str());
-  } else if (builder.toStringResult()) {
-    error->message = Utf8ToText(builder.toStringResult().c_str());
-  } else {
-    error->message = u"unknown error";
-  }
+  JS::RootedValue thrown(cx, exception.exception());
+  error->message = from_host ? last_host_message_ : DescribeThrown(cx, thrown);
   if (report) {
     error->line = static_cast<int>(report->lineno);
     error->column = static_cast<int>(report->column) + (compile_error ? 1 : 0);
+    if (compile_error && !source.empty()) {
+      error->column = CodePointColumnToUnits(source, error->line, error->column);
+    }
     if (error->column < 1) error->column = 1;
     if (report->filename) error->file = Utf8ToText(report->filename);
   }
@@ -249,7 +293,7 @@ bool JsRealm::ReplayParent(ErrorInfo* error) {
   for (const auto& unit : record_->units) {
     std::string file = TextToUtf8(unit.name);
     if (!Evaluate(cx, file.c_str(), unit.declarations, &ignored)) {
-      CaptureError(error, true);
+      CaptureError(error, true, unit.declarations);
       return false;
     }
     script_names_.push_back(unit.name);
@@ -286,7 +330,7 @@ bool JsRealm::CompileUnit(const Text& file_name, const Text& js, ErrorInfo* erro
   }
   JSScript* script = JS::Compile(cx, options, source);
   if (!script) {
-    CaptureError(error, true);
+    CaptureError(error, true, js);
     return false;
   }
   scripts_.Add(script);
@@ -302,6 +346,7 @@ bool JsRealm::RunUnits(ErrorInfo* error) {
   JSContext* cx = this->cx();
   JSAutoRealm entered(cx, global());
   JS::RootedScript script(cx);
+  unhandled_rejections_.Clear();
   for (size_t i = 0; i < scripts_.size(); ++i) {
     script = scripts_[i];
     if (!JS_ExecuteScript(cx, script)) {
@@ -309,12 +354,33 @@ bool JsRealm::RunUnits(ErrorInfo* error) {
       return false;
     }
   }
+  // The job queue runs to its end: code after an await is the script's too.
   js::RunJobs(cx);
   if (JS_IsExceptionPending(cx) || StopRequested()) {
     CaptureError(error, false);
     return false;
   }
+  if (unhandled_rejections_.size() > 0) {
+    // A rejection nobody handled is the script's uncaught error.
+    JS::RootedObject promise(cx, unhandled_rejections_[0]);
+    JS::RootedValue reason(cx, JS::GetPromiseResult(promise));
+    unhandled_rejections_.Clear();
+    JS_SetPendingException(cx, reason);
+    CaptureError(error, false);
+    return false;
+  }
   return true;
+}
+
+void JsRealm::OnPromiseRejection(JSContext*, bool, JS::HandleObject promise,
+                                 JS::PromiseRejectionHandlingState state, void*) {
+  JsRealm* realm = OfObject(promise);
+  if (!realm) return;
+  if (state == JS::PromiseRejectionHandlingState::Unhandled) {
+    realm->unhandled_rejections_.Add(promise);
+  } else {
+    realm->unhandled_rejections_.Remove(promise);
+  }
 }
 
 std::optional<Variant> JsRealm::ReadGlobal(TextView name) {

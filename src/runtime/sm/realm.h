@@ -4,6 +4,7 @@
 // without regard to case, host objects as proxies, compiled units, errors.
 // Internal to the engine facade.
 
+#include <js/Promise.h>
 #include <jsapi.h>
 
 #include <map>
@@ -113,10 +114,14 @@ class JsRealm {
   bool StopRequested() const { return context_->AnyStopRequested() || context_->OutOfMemory(); }
 
   // Fills `error` from the pending exception (or marks a stop when none).
-  void CaptureError(ErrorInfo* error, bool compile_error);
+  // `source`: the text a compile error is in, to count its column in UTF-16
+  // units.
+  void CaptureError(ErrorInfo* error, bool compile_error, TextView source = {});
 
  private:
   bool DefineHostValues();
+  static void OnPromiseRejection(JSContext* cx, bool muted, JS::HandleObject promise,
+                                 JS::PromiseRejectionHandlingState state, void* data);
   // Marks the parameters the script function `fn` takes by reference.
   bool RefParams(JS::HandleValue fn, std::vector<bool>* by_ref);
   bool ReplayParent(ErrorInfo* error);
@@ -130,6 +135,8 @@ class JsRealm {
   std::vector<Text> script_names_;
   std::vector<Text> sources_;
   RootList<JS::Value> values_;
+  // Rejected promises with no handler yet, oldest first.
+  RootList<JSObject*> unhandled_rejections_;
   JS::PersistentRooted<JS::Value>* last_host_error_ = nullptr;
   Text last_host_message_;
   JS::PersistentRooted<JSObject*>* wrap_ = nullptr;

@@ -26,6 +26,11 @@ class RootList {
   size_t size() const { return roots_.size(); }
   JS::PersistentRooted<T>& operator[](size_t i) { return *roots_[i]; }
 
+  // Drops every root that holds `value`.
+  void Remove(T value) {
+    std::erase_if(roots_, [&](const auto& root) { return root->get() == value; });
+  }
+
   void Clear() {
     while (!roots_.empty()) roots_.pop_back();
   }

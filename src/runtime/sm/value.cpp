@@ -15,6 +15,10 @@ namespace leafcast::sm {
 namespace {
 
 constexpr int kMaxDepth = 100;
+// Array elements one conversion may hand to the host, all levels together:
+// an array's length is the script's to choose (4294967295 costs one
+// assignment), and the host side allocates per element.
+constexpr uint32_t kMaxElements = 1u << 22;
 
 // A byte string lives in one block: its header, then its decoded text, which
 // the engine uses as the external string's characters.
@@ -63,22 +67,31 @@ Variant NormaliseNumber(double d) {
   return d;
 }
 
-bool ToVariant(JSContext* cx, JS::HandleValue v, Variant* out, int depth);
+bool ToVariant(JSContext* cx, JS::HandleValue v, Variant* out, int depth, uint32_t* elements_left);
 
-bool ArrayToVariant(JSContext* cx, JS::HandleObject obj, Variant* out, int depth) {
+bool ArrayToVariant(JSContext* cx, JS::HandleObject obj, Variant* out, int depth,
+                    uint32_t* elements_left) {
   uint32_t length = 0;
   if (!JS::GetArrayLength(cx, obj, &length)) return false;
+  if (length > *elements_left) {
+    JS_ReportErrorASCII(cx,
+                        "array too long to hand to a host function (%u elements; at most %u in "
+                        "one call)",
+                        length, kMaxElements);
+    return false;
+  }
+  *elements_left -= length;
   VariantArray items(length);
   JS::RootedValue item(cx);
   for (uint32_t i = 0; i < length; ++i) {
     if (!JS_GetElement(cx, obj, i, &item)) return false;
-    if (!ToVariant(cx, item, &items[i], depth + 1)) return false;
+    if (!ToVariant(cx, item, &items[i], depth + 1, elements_left)) return false;
   }
   *out = Variant(std::move(items));
   return true;
 }
 
-bool ToVariant(JSContext* cx, JS::HandleValue v, Variant* out, int depth) {
+bool ToVariant(JSContext* cx, JS::HandleValue v, Variant* out, int depth, uint32_t* elements_left) {
   if (depth > kMaxDepth) {
     JS_ReportErrorASCII(cx, "value nested too deeply to hand to the host");
     return false;
@@ -110,7 +123,7 @@ bool ToVariant(JSContext* cx, JS::HandleValue v, Variant* out, int depth) {
     }
     bool is_array = false;
     if (!JS::IsArrayObject(cx, obj, &is_array)) return false;
-    if (is_array) return ArrayToVariant(cx, obj, out, depth);
+    if (is_array) return ArrayToVariant(cx, obj, out, depth, elements_left);
     JSString* str = JS::ToString(cx, v);
     if (!str) return false;
     *out = Variant(StringToText(cx, str));
@@ -205,7 +218,13 @@ bool VariantToJs(JSContext* cx, JsRealm& realm, const Variant& v, JS::MutableHan
 }
 
 bool JsToVariant(JSContext* cx, JS::HandleValue v, Variant* out) {
-  return ToVariant(cx, v, out, 0);
+  uint32_t elements_left = kMaxElements;
+  try {
+    return ToVariant(cx, v, out, 0, &elements_left);
+  } catch (const std::bad_alloc&) {
+    JS_ReportOutOfMemory(cx);
+    return false;
+  }
 }
 
 }  // namespace leafcast::sm

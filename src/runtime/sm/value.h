@@ -21,7 +21,9 @@ bool VariantToJs(JSContext* cx, JsRealm& realm, const Variant& v, JS::MutableHan
 
 // Whole numbers held as doubles become int32 (or int64 beyond that range);
 // arrays convert element by element; host objects become object handles;
-// other objects become their text. False with a pending exception on failure.
+// other objects become their text. At most 4194304 array elements in all
+// (more is an error, checked before anything is allocated). False with a
+// pending exception on failure, also when memory runs out.
 bool JsToVariant(JSContext* cx, JS::HandleValue v, Variant* out);
 
 }  // namespace leafcast::sm

@@ -27,6 +27,7 @@ check('other charset', down(base + '/gbk-meta', 'latin1'), '中文页面');
 check('gzip', down(base + '/gzip'), '压缩页面');
 print('gzip encoding ' + _Get.ContentEncoding);
 check('bad gzip', down(base + '/bad-gzip'), 'not packed');
+print('corrupt gzip ' + down(base + '/corrupt-gzip', 'latin1').length + ' ' + _Get.ResponseCode);
 check('redirect', down(base + '/redirect'), '中文页面');
 print('redirect url ' + _Get.URL);
 print('404 ' + down(base + '/missing') + ' ' + _Get.ResponseCode);

@@ -40,6 +40,7 @@ begin
   check('gzip', down(base + '/gzip'), '压缩页面');
   print('gzip encoding ' + _Get.ContentEncoding);
   check('bad gzip', down(base + '/bad-gzip'), 'not packed');
+  print('corrupt gzip ' + IntToStr(Length(down(base + '/corrupt-gzip', 'latin1'))) + ' ' + IntToStr(_Get.ResponseCode));
   check('redirect', down(base + '/redirect'), '中文页面');
   print('redirect url ' + _Get.URL);
   print('404 ' + down(base + '/missing') + ' ' + IntToStr(_Get.ResponseCode));

@@ -65,5 +65,11 @@ int main() {
     if (one >= "A" && one <= "Z") upper++;
   }
   lg("upper " + IntToStr(upper));
+  string alphabet = "";
+  for (char ch = 'a'; ch <= 'f'; ch++) alphabet += ch;
+  char last = 'k';
+  last--;
+  --last;
+  lg("chars " + alphabet + " " + last);
   return 0;
 }

@@ -60,7 +60,30 @@ begin
   lg('local ' + IntToStr(g));
 end;
 
+function Outer2(n: Integer): Integer;
+  function Helper(k: Integer): Integer;
+  begin
+    if k > 2 then Exit(k * 10);
+    Result := k;
+  end;
+var
+  t: Integer;
 begin
+  t := Helper(n);
+  if t > 10 then Exit(t + 1);
+  Result := t;
+end;
+
+function Describe(const items: array of const): string;
+var
+  k: Integer;
+begin
+  Result := IntToStr(Length(items));
+end;
+
+begin
+  lg(IntToStr(Outer2(1)) + ' ' + IntToStr(Outer2(5)));
+  lg(Describe([1, 'two', 3.0]) + ' ' + Describe([]));
   lg(IntToStr(Guarded(1)) + ' ' + IntToStr(Guarded(0)));
   log := '';
   lg(IntToStr(ExitWith(21)) + ' ' + log);

@@ -8,7 +8,7 @@ leafcast="$1"
 home="$2"
 
 if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } &&
-  "$leafcast" --help | grep -q '^  gui'; then
+  "$leafcast" --help | grep -q '^  gui '; then
   exec "$leafcast" --home "$home" gui
 fi
 

@@ -59,7 +59,7 @@ TEST(ShippedScripts, SearchAddsRowsAndEveryBookDownloadsAsItsChapters) {
       RunLeafcast({"--home", home.path().string(), "run", "search", "q||夜", "--start", "all"},
                   ErrorOutput::kMerged);
   EXPECT_EQ(run.exit_code, 0) << run.out;
-  EXPECT_NE(run.out.find("onSearchOver(1, false, 2)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("共找到 2 本 / 2 found"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("2 of 2 tasks over"), std::string::npos) << run.out;
   // One book is served in UTF-8, the other in GBK.
   for (int id : {1, 3}) {
@@ -77,7 +77,7 @@ TEST(ShippedScripts, ASearchThatFindsNothingAddsNoRow) {
   const auto run = RunLeafcast(
       {"--home", home.path().string(), "run", "search", "q||no such book", "--start", "all"},
       ErrorOutput::kMerged);
-  EXPECT_NE(run.out.find("onSearchOver(1, false, 0)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("0 rows"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("nothing found"), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(home / "download"));
 }
@@ -129,13 +129,14 @@ TEST_F(SendScriptTest, AFileGoesUpPieceByPieceAndEndsWithItsResultPage) {
   EXPECT_EQ(sendurl_.rfind("http://" + host_ + "/quillbay/send/", 0), 0u);
 
   // The dialog's pieces of a 2,500,000-byte file: 1 MiB, 1 MiB and the rest.
+  // Not in data/, where every start of the program clears old pieces.
   std::string content(2'500'000, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('A' + i % 23);
   const size_t piece_size = 1'048'576;
   std::vector<fs::path> pieces;
   for (size_t i = 0; i * piece_size < content.size(); ++i) {
-    pieces.push_back(home_ / "data" / ("big.txt." + std::to_string(i)));
-    home_.Write("data/big.txt." + std::to_string(i), content.substr(i * piece_size, piece_size));
+    pieces.push_back(home_ / "pieces" / ("big.txt." + std::to_string(i)));
+    home_.Write("pieces/big.txt." + std::to_string(i), content.substr(i * piece_size, piece_size));
   }
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(Step("md5=" + TextToUtf8(Md5OfBytes(content))), json::parse(R"({"succ":true})"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,7 +59,7 @@ TEST(ShippedScripts, SearchAddsRowsAndEveryBookDownloadsAsItsChapters) {
       RunLeafcast({"--home", home.path().string(), "run", "search", "q||夜", "--start", "all"},
                   ErrorOutput::kMerged);
   EXPECT_EQ(run.exit_code, 0) << run.out;
-  EXPECT_NE(run.out.find("onSearchOver(1, false, 2)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("共找到 2 本 / 2 found"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("2 of 2 tasks over"), std::string::npos) << run.out;
   // One book is served in UTF-8, the other in GBK.
   for (int id : {1, 3}) {
@@ -76,7 +77,7 @@ TEST(ShippedScripts, ASearchThatFindsNothingAddsNoRow) {
   const auto run = RunLeafcast(
       {"--home", home.path().string(), "run", "search", "q||no such book", "--start", "all"},
       ErrorOutput::kMerged);
-  EXPECT_NE(run.out.find("onSearchOver(1, false, 0)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("0 rows"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("nothing found"), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(home / "download"));
 }
@@ -128,13 +129,14 @@ TEST_F(SendScriptTest, AFileGoesUpPieceByPieceAndEndsWithItsResultPage) {
   EXPECT_EQ(sendurl_.rfind("http://" + host_ + "/quillbay/send/", 0), 0u);
 
   // The dialog's pieces of a 2,500,000-byte file: 1 MiB, 1 MiB and the rest.
+  // Not in data/, where every start of the program clears old pieces.
   std::string content(2'500'000, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('A' + i % 23);
   const size_t piece_size = 1'048'576;
   std::vector<fs::path> pieces;
   for (size_t i = 0; i * piece_size < content.size(); ++i) {
-    pieces.push_back(home_ / "data" / ("big.txt." + std::to_string(i)));
-    home_.Write("data/big.txt." + std::to_string(i), content.substr(i * piece_size, piece_size));
+    pieces.push_back(home_ / "pieces" / ("big.txt." + std::to_string(i)));
+    home_.Write("pieces/big.txt." + std::to_string(i), content.substr(i * piece_size, piece_size));
   }
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(Step("md5=" + TextToUtf8(Md5OfBytes(content))), json::parse(R"({"succ":true})"));
@@ -166,6 +168,37 @@ TEST_F(SendScriptTest, AnAddressIsOneStepAndFailuresComeBackAsSuccFalse) {
   EXPECT_EQ(Step("f=nothing.txt"), json::parse(R"({"succ":false})"));
   // No service there at all.
   EXPECT_EQ(Step("ac=send&moblie=1", "127.0.0.1:1"), json::parse(R"({"succ":false})"));
+}
+
+}  // namespace
+}  // namespace leafcast::testing
+
+namespace leafcast::testing {
+namespace {
+
+// What ./run.sh runs after its build, on a machine without a display.
+TEST(MainJob, WithoutADisplayDownloadsTheDemoBooksAndSaysWhereTheyAre) {
+  TempFolder home;
+  CopyShippedScripts(home.path());
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" LEAFCAST_SOURCE_DIR
+                              "/tools/main-job.sh' '" LEAFCAST_BINARY "' '" +
+                              home.path().string() + "' </dev/null 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("2 of 2 tasks over"), std::string::npos) << out;
+  EXPECT_NE(out.find("The books are in " + home.path().string() + "/download/"), std::string::npos)
+      << out;
+  for (int id : {1, 3}) {
+    const auto& book = *service::FindDemoBook(id);
+    EXPECT_NE(out.find(book.title + ".txt"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(home / "download" / (book.title + ".txt")));
+  }
 }
 
 }  // namespace

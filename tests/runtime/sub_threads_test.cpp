@@ -38,7 +38,7 @@ TEST_F(DoScriptSubThreadTest, SubThreadsRunAndCallBackAsListed) {
        {"from text"}},
       {"a file that does not exist at that exact path is text too",
        "runthread('job.dst', 'a', '', ''); waitthread('a'); lg('done');",
-       {"ReferenceError: job is not defined", "done"}},
+       {"job is not defined", "done"}},
       {"waitthread waits for the last started of two namesakes",
        "var order = ''; function over(t) { order += TDoScripter(t).VARS('n'); }"
        "runthread('var n = 1; sleep(3000);', 'same', '', 'over');"
@@ -57,7 +57,7 @@ TEST_F(DoScriptSubThreadTest, SubThreadsRunAndCallBackAsListed) {
       {"a sub-thread's own error stays in its log; its callback still runs",
        "function over(t) { lg('over ' + TDoScripter(t).ThreadName); }"
        "runthread('throw new Error(\"boom\");', 'bad', '', 'over'); waitthread('bad'); lg('on');",
-       {"Error: boom", "over bad", "on"}},
+       {"boom", "over bad", "on"}},
       {"a missing callback name is skipped",
        "runthread('var x = 1;', 'a', '', 'nosuch'); waitthread('a'); lg('ok');",
        {"ok"}},

@@ -15,10 +15,10 @@
 
 #include "cli/console_dialogs.h"
 #include "cli/global_options.h"
-#include "cli/service_host.h"
 #include "cli/task_view.h"
 #include "cli/terminal_page.h"
 #include "shell/application.h"
+#include "shell/service_host.h"
 
 namespace leafcast::cli {
 namespace {
@@ -152,7 +152,7 @@ int RunRunCommand(int argc, char** argv) {
   service::BuiltinService builtin;
   {
     ApplicationOptions options;
-    options.service_host = ServiceHostFor(builtin);
+    options.service_host = ServiceHostFor(ServiceHostOption(), builtin);
     options.window = &window;
     options.dialogs = &dialogs;
     Application app(std::move(options));

@@ -8,9 +8,9 @@
 
 #include "cli/console_dialogs.h"
 #include "cli/global_options.h"
-#include "cli/service_host.h"
 #include "runtime/script_thread/do_script.h"
 #include "shell/application.h"
+#include "shell/service_host.h"
 #include "text/app_path.h"
 
 namespace leafcast::cli {
@@ -46,7 +46,7 @@ int RunScriptCommand(int argc, char** argv) {
   service::BuiltinService builtin;
   {
     ApplicationOptions options;
-    options.service_host = ServiceHostFor(builtin);
+    options.service_host = ServiceHostFor(ServiceHostOption(), builtin);
     options.dialogs = &dialogs;
     Application app(std::move(options));
     app.Start();

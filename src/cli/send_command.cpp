@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "cli/global_options.h"
-#include "cli/service_host.h"
 #include "service/builtin_service.h"
 #include "shell/application.h"
 #include "shell/send_pieces.h"
+#include "shell/service_host.h"
 #include "text/app_path.h"
 
 namespace leafcast::cli {
@@ -195,7 +195,7 @@ int RunSendCommand(int argc, char** argv) {
 
   service::BuiltinService builtin;
   const bool built_in = ConfiguredServiceHost(ServiceHostOption()).empty();
-  Text host = ServiceHostFor(builtin);
+  Text host = ServiceHostFor(ServiceHostOption(), builtin);
   if (host.empty()) return 1;
   if (built_in) std::cout << "using the built-in send service on " << Utf8(host) << '\n';
 

@@ -11,6 +11,7 @@
 #include "gui/page_bridge.h"
 #include "service/builtin_service.h"
 #include "shell/application.h"
+#include "shell/service_host.h"
 #include "text/app_path.h"
 
 namespace leafcast {
@@ -34,12 +35,7 @@ int RunGui(int argc, char** argv, const Text& service_host) {
   GuiDialogs dialogs(&window);
   // With no service named, the program serves its own pages.
   service::BuiltinService builtin;
-  Text host = ConfiguredServiceHost(service_host);
-  if (host.empty()) {
-    service::ServiceOptions service_options;
-    service_options.app_folder = TextToPath(AppPath());
-    host = Utf8ToText(builtin.Start(service_options));
-  }
+  Text host = ServiceHostFor(service_host, builtin);
   int result = 0;
   {
     ApplicationOptions options;

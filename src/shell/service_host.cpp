@@ -1,13 +1,12 @@
-#include "cli/service_host.h"
+#include "shell/service_host.h"
 
 #include <iostream>
 
-#include "cli/global_options.h"
 #include "shell/application.h"
 #include "shell/cfg.h"
 #include "text/app_path.h"
 
-namespace leafcast::cli {
+namespace leafcast {
 
 namespace {
 
@@ -28,8 +27,8 @@ bool SendOverLan() {
 
 }  // namespace
 
-Text ServiceHostFor(service::BuiltinService& builtin) {
-  Text host = ConfiguredServiceHost(ServiceHostOption());
+Text ServiceHostFor(const Text& option, service::BuiltinService& builtin) {
+  Text host = ConfiguredServiceHost(option);
   if (!host.empty()) return host;
   service::ServiceOptions options;
   options.app_folder = TextToPath(AppPath());
@@ -45,4 +44,4 @@ Text ServiceHostFor(service::BuiltinService& builtin) {
   }
 }
 
-}  // namespace leafcast::cli
+}  // namespace leafcast

@@ -7,14 +7,13 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <atomic>
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string_view>
 
 #include "cli/console_dialogs.h"
 #include "cli/global_options.h"
+#include "cli/interrupt_signal.h"
 #include "cli/task_view.h"
 #include "cli/terminal_page.h"
 #include "shell/application.h"
@@ -24,12 +23,6 @@ namespace leafcast::cli {
 namespace {
 
 constexpr int kPollMs = 100;
-
-std::atomic<int> g_interrupts{0};
-
-void OnInterrupt(int) {
-  if (g_interrupts.fetch_add(1) >= 1) ::_exit(130);
-}
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: leafcast run NAME [PARAMS] [--start all]\n"
@@ -77,7 +70,7 @@ void ServeUntil(Application& app, const std::function<bool()>& done,
   QTimer poll;
   bool stopping = false;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (g_interrupts.load() > 0 && !stopping) {
+    if (Interrupted() && !stopping) {
       stopping = true;
       std::cerr << "stopping every task (Ctrl-C again to quit at once)\n";
       app.FormClose();
@@ -134,8 +127,7 @@ int RunRunCommand(int argc, char** argv) {
   char qt_name[] = "leafcast";
   char* qt_argv[] = {qt_name, nullptr};
   QCoreApplication qt(qt_argc, qt_argv);
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  InstallInterruptHandler();
 
   const bool tty = ::isatty(STDOUT_FILENO) == 1;
   std::unique_ptr<LiveTaskView> live;
@@ -190,7 +182,7 @@ int RunRunCommand(int argc, char** argv) {
     }
     std::cout << std::flush;
 
-    if (!start_all || g_interrupts.load() > 0 || window.close_requested) {
+    if (!start_all || Interrupted() || window.close_requested) {
       exit_code = result == ScriptRunResult::kDone ? 0 : 1;
     } else {
       std::unique_ptr<ChangeLineView> lines;

@@ -6,8 +6,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -28,12 +26,6 @@ namespace {
 
 constexpr int kPollMs = 100;
 constexpr int kBarWidth = 30;
-
-std::atomic<int> g_interrupts{0};
-
-void OnInterrupt(int) {
-  if (g_interrupts.fetch_add(1) >= 1) ::_exit(130);
-}
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: leafcast send PATH_OR_ADDRESS\n"
@@ -190,8 +182,7 @@ int RunSendCommand(int argc, char** argv) {
   char qt_name[] = "leafcast";
   char* qt_argv[] = {qt_name, nullptr};
   QCoreApplication qt(qt_argc, qt_argv);
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  InstallInterruptHandler();
 
   service::BuiltinService builtin;
   const bool built_in = ConfiguredServiceHost(ServiceHostOption()).empty();
@@ -223,7 +214,7 @@ int RunSendCommand(int argc, char** argv) {
     QTimer poll;
     bool stopping = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (g_interrupts.load() > 0 && !stopping) {
+      if (Interrupted() && !stopping) {
         stopping = true;
         std::cerr << "stopping the send (Ctrl-C again to quit at once)\n";
         app.FormClose();

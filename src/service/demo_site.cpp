@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "service/service_pages.h"
 #include "text/code_page.h"
 
 namespace leafcast::service {
@@ -85,29 +86,6 @@ DemoBook MakeBook(int id, const char* title, const char* author, const char* int
   return book;
 }
 
-std::string Escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 bool ContainsFolded(std::string_view haystack, std::string_view needle) {
   auto fold = [](std::string_view s) {
     std::string f(s);
@@ -124,7 +102,7 @@ std::string PageHead(std::string_view title, bool gbk) {
   return std::string(
              "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" "
              "content=\"text/html; charset=") +
-         (gbk ? "gbk" : "utf-8") + "\">\n<title>" + Escape(title) +
+         (gbk ? "gbk" : "utf-8") + "\">\n<title>" + HtmlEscape(title) +
          " - 叶子书屋</title>\n"
          "<script type=\"text/javascript\">var _stat = _stat || []; _stat.push(['page']);"
          "</script>\n<style>body{font:16px/1.8 sans-serif;margin:0 auto;max-width:860px}"
@@ -154,8 +132,8 @@ DemoPage HomePage() {
   std::string html = PageHead("首页", false);
   html += "<div class=\"list\"><h2>全部作品</h2><ul>\n";
   for (const DemoBook& book : DemoBooks()) {
-    html += "<li><a href=\"" + BookLink(book) + "\">" + Escape(book.title) + "</a> 作者：" +
-            Escape(book.author) + "</li>\n";
+    html += "<li><a href=\"" + BookLink(book) + "\">" + HtmlEscape(book.title) + "</a> 作者：" +
+            HtmlEscape(book.author) + "</li>\n";
   }
   html += "</ul></div>\n";
   return Finish(html + kPageFoot, false);
@@ -166,14 +144,14 @@ DemoPage HomePage() {
 DemoPage SearchPage(std::string_view query) {
   std::string html = PageHead(std::string("搜索：") + std::string(query), false);
   const auto found = SearchDemoBooks(query);
-  html += "<div class=\"result\"><p>搜索“" + Escape(query) + "”，共找到 " +
+  html += "<div class=\"result\"><p>搜索“" + HtmlEscape(query) + "”，共找到 " +
           std::to_string(found.size()) +
           " 本书</p>\n<table class=\"grid\">\n"
           "<tr><th>书名</th><th>作者</th><th>简介</th></tr>\n";
   for (const DemoBook* book : found) {
     html += "<tr class=\"item\"><td class=\"name\"><a href=\"" + BookLink(*book) + "\">" +
-            Escape(book->title) + "</a></td><td class=\"author\">" + Escape(book->author) +
-            "</td><td class=\"intro\">" + Escape(book->intro) + "</td></tr>\n";
+            HtmlEscape(book->title) + "</a></td><td class=\"author\">" + HtmlEscape(book->author) +
+            "</td><td class=\"intro\">" + HtmlEscape(book->intro) + "</td></tr>\n";
   }
   html += "</table></div>\n";
   return Finish(html + kPageFoot, false);
@@ -181,15 +159,15 @@ DemoPage SearchPage(std::string_view query) {
 
 DemoPage IndexPage(const DemoBook& book) {
   std::string html = PageHead(book.title, book.gbk);
-  html += "<div id=\"info\"><h1>" + Escape(book.title) + "</h1><p>作者：" + Escape(book.author) +
-          "</p><p class=\"intro\">" + Escape(book.intro) +
+  html += "<div id=\"info\"><h1>" + HtmlEscape(book.title) + "</h1><p>作者：" +
+          HtmlEscape(book.author) + "</p><p class=\"intro\">" + HtmlEscape(book.intro) +
           "</p></div>\n"
           "<div class=\"ad\">【广告】本书最新章节抢先看，请下载叶子书屋客户端。</div>\n"
           "<div id=\"list\"><dl>\n<dt>《" +
-          Escape(book.title) + "》正文</dt>\n";
+          HtmlEscape(book.title) + "》正文</dt>\n";
   for (size_t i = 0; i < book.chapters.size(); ++i) {
-    html += "<dd><a href=\"" + std::to_string(i + 1) + ".html\">" + Escape(book.chapters[i].title) +
-            "</a></dd>\n";
+    html += "<dd><a href=\"" + std::to_string(i + 1) + ".html\">" +
+            HtmlEscape(book.chapters[i].title) + "</a></dd>\n";
   }
   html += "</dl></div>\n";
   return Finish(html + kPageFoot, book.gbk);
@@ -204,10 +182,10 @@ DemoPage ChapterPage(const DemoBook& book, size_t number) {
       (number < book.chapters.size() ? std::to_string(number + 1) + ".html" : std::string("./")) +
       "\">下一章</a></div>\n";
   std::string html = PageHead(chapter.title + " - " + book.title, book.gbk);
-  html += "<div class=\"bookname\"><h1>" + Escape(chapter.title) + "</h1></div>\n" + nav +
+  html += "<div class=\"bookname\"><h1>" + HtmlEscape(chapter.title) + "</h1></div>\n" + nav +
           "<div id=\"content\">";
   for (size_t p = 0; p < chapter.paragraphs.size(); ++p) {
-    html += "&nbsp;&nbsp;&nbsp;&nbsp;" + Escape(chapter.paragraphs[p]) + "<br /><br />\n";
+    html += "&nbsp;&nbsp;&nbsp;&nbsp;" + HtmlEscape(chapter.paragraphs[p]) + "<br /><br />\n";
     if (p == chapter.paragraphs.size() / 2) {
       html += "&nbsp;&nbsp;&nbsp;&nbsp;" + std::string(kDemoContentAd) + "<br /><br />\n";
     }

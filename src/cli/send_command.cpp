@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cli/global_options.h"
+#include "cli/interrupt_signal.h"
 #include "service/builtin_service.h"
 #include "shell/application.h"
 #include "shell/send_pieces.h"

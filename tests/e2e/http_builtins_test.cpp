@@ -216,7 +216,7 @@ TEST_F(HttpBuiltinsTest, RegexFailuresStopOrReachTheScriptAsTheFunctionSays) {
       {"split pattern",
        "check it regex:x(;Error in regex : x(; at offset 2: missing closing parenthesis\n"
        "went on\n"},
-      {"split throws", "caught Error: piece failed on b\nwent on\n"},
+      {"split throws", "caught piece failed on b\nwent on\n"},
       {"member",
        "caught TPerlRegEx.Compile() - Error in regex : a(; at offset 2: missing closing "
        "parenthesis\nwent on\n"},

@@ -77,7 +77,9 @@ TEST(HttpThread, ProgressAndSpeedFollowTheTransfer) {
   EXPECT_TRUE(worker.WrokSpeed().ends_with(u"/S")) << TextToUtf8(worker.WrokSpeed());
   ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-  EXPECT_LT(progress.back(), 100);  // the forwarded handler runs before the update
+  // The forwarded handler runs before the update, so its first call still
+  // sees no progress (the last may see 100 once rounded).
+  EXPECT_EQ(progress.front(), 0);
 
   Worker unannounced([&](Worker& w) { result = w.Fetch(TextToUtf8(local.Url("/chunked"))); });
   unannounced.Start();

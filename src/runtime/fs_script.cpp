@@ -407,7 +407,9 @@ void TfsScript::SetParent(TfsScript* parent) {
     if (p == this) throw std::invalid_argument("a script cannot be its own global unit");
   }
   impl_->parent = parent;
-  if (parent) parent->IsGlobalUnit = true;
+  // The global unit is marked before script threads start, so the threads
+  // that share it as their parent only read the flag.
+  if (parent && !parent->IsGlobalUnit) parent->IsGlobalUnit = true;
 }
 
 TfsScript* TfsScript::Parent() const { return impl_->parent; }

@@ -34,8 +34,8 @@ printf '#pragma once\n#define LEAFCAST_VERSION "0.0.0.0"\n' >"$out/generated/lea
 
 flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
   -fno-sanitize-recover=undefined -I$root/src -I$root/tests/fuzz -I$out/generated
-  $(pkg-config --cflags icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto)"
-libs="$(pkg-config --libs icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto) -lpthread"
+  $(pkg-config --cflags icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto libzip libelf)"
+libs="$(pkg-config --libs icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto libzip libelf) -lpthread"
 
 # The code under test, built once with the sanitizers (and rebuilt when newer).
 sources="$(ls "$root"/src/text/*.cpp) $root/src/library/mask_match.cpp

@@ -100,5 +100,21 @@ TEST(LangUnsupported, DeepNestingIsACompileErrorNotACrash) {
   }
 }
 
+// A number literal beyond the range of a double translates (the engine reads
+// it as Infinity or 0) instead of throwing out of the translator.
+TEST(LangUnsupported, NumberLiteralsOutOfRangeTranslate) {
+  const Case cases[] = {
+      {"pascal", TranslatePascal, "var x: Double;\nbegin\n  x := 41E0404 + 1E-999;\nend.", 0, ""},
+      {"c", TranslateC, "double x = 41E0404 + 1E-999;", 0, ""},
+      {"basic", TranslateBasic, "Dim x\nx = 41E0404 + 1E-999", 0, ""},
+  };
+  TestHost host;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Translation t = c.translate(Utf8ToText(c.source), host);
+    EXPECT_TRUE(t.ok) << TextToUtf8(t.error);
+  }
+}
+
 }  // namespace
 }  // namespace leafcast::lang

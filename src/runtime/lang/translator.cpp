@@ -1,5 +1,6 @@
 #include "runtime/lang/translator.h"
 
+#include <cstdlib>
 #include <set>
 
 #include "runtime/lang/prelude.h"
@@ -636,7 +637,10 @@ TypeKind Translator::Arith(const Expr& a, const Expr& b) {
 
 Expr Translator::NumberLiteral(const Token& t) {
   Expr e = Make(t.text, t.is_float ? TypeKind::kFloat : TypeKind::kInt);
-  e.value = std::stod(std::string(t.text.begin(), t.text.end()));
+  // strtod, not stod: a literal beyond the double range is Infinity (or 0),
+  // as the emitted JavaScript reads it, instead of an exception.
+  const std::string digits(t.text.begin(), t.text.end());
+  e.value = std::strtod(digits.c_str(), nullptr);
   return e;
 }
 

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <iostream>
 #include <memory>
@@ -21,8 +19,6 @@
 
 namespace leafcast::cli {
 namespace {
-
-constexpr int kPollMs = 100;
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: leafcast run NAME [PARAMS] [--start all]\n"
@@ -61,25 +57,6 @@ TerminalSize SizeOf(int fd) {
     size.lines = ws.ws_row;
   }
   return size;
-}
-
-// Serves the loop until `done`, checking it (and Ctrl-C) every poll.
-void ServeUntil(Application& app, const std::function<bool()>& done,
-                const std::function<void()>& on_poll) {
-  QEventLoop loop;
-  QTimer poll;
-  bool stopping = false;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (Interrupted() && !stopping) {
-      stopping = true;
-      std::cerr << "stopping every task (Ctrl-C again to quit at once)\n";
-      app.FormClose();
-    }
-    if (on_poll) on_poll();
-    if (done()) loop.quit();
-  });
-  poll.start(kPollMs);
-  if (!done()) loop.exec();
 }
 
 }  // namespace
@@ -171,7 +148,7 @@ int RunRunCommand(int argc, char** argv) {
       }
     };
     ServeUntil(
-        app, [&] { return script_over; }, nullptr);
+        app, "every task", [&] { return script_over; }, nullptr);
 
     TaskList& tasks = app.Tasks();
     std::cout << tasks.RowCount() << (tasks.RowCount() == 1 ? " row" : " rows") << '\n';
@@ -198,7 +175,7 @@ int RunRunCommand(int argc, char** argv) {
       app.Flow().SelectAll();
       app.Flow().StartSelected();
       ServeUntil(
-          app, [&] { return app.ScriptManage().ScriptCount() == 0; },
+          app, "every task", [&] { return app.ScriptManage().ScriptCount() == 0; },
           [&] {
             if (live) live->Draw();
           });

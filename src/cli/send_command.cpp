@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <filesystem>
 #include <iostream>
@@ -25,7 +23,6 @@
 namespace leafcast::cli {
 namespace {
 
-constexpr int kPollMs = 100;
 constexpr int kBarWidth = 30;
 
 void PrintUsage(std::ostream& out) {
@@ -211,19 +208,7 @@ int RunSendCommand(int argc, char** argv) {
     dialog->autosend = true;
     dialog->Init();
 
-    QEventLoop loop;
-    QTimer poll;
-    bool stopping = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (Interrupted() && !stopping) {
-        stopping = true;
-        std::cerr << "stopping the send (Ctrl-C again to quit at once)\n";
-        app.FormClose();
-      }
-      if (view.Done()) loop.quit();
-    });
-    poll.start(kPollMs);
-    if (!view.Done()) loop.exec();
+    ServeUntil(app, "the send", [&] { return view.Done(); });
     exit_code = view.ExitCode();
     dialog->Close();
     app.OnLog = nullptr;

@@ -220,8 +220,8 @@ def('$Format', function (fmt, args) {
   fmt = str(fmt);
   args = A.isArray(args) ? args : [args];
   let next = 0;
-  const bad = (spec) => mkexc('EConvertError', 'Format "' + spec + '" invalid or incompatible with argument');
-  return fmt.replace(/%(?:(\d+):)?(-)?(\d+|\*)?(?:\.(\d+|\*))?([a-zA-Z%])/g, function (spec, index, left, width, prec, type) {
+  const bad = (directive) => mkexc('EConvertError', 'Format "' + directive + '" invalid or incompatible with argument');
+  return fmt.replace(/%(?:(\d+):)?(-)?(\d+|\*)?(?:\.(\d+|\*))?([a-zA-Z%])/g, function (directive, index, left, width, prec, type) {
     if (type === '%') return '%';
     if (index !== undefined) next = N(index);
     if (width === '*') width = args[next++];
@@ -232,20 +232,20 @@ def('$Format', function (fmt, args) {
     let out;
     switch (type.toLowerCase()) {
       case 'd': case 'u': {
-        if (typeof v !== 'number' || !N.isInteger(v)) throw bad(spec);
+        if (typeof v !== 'number' || !N.isInteger(v)) throw bad(directive);
         out = S(M.abs(v));
         if (p !== undefined && out.length < p) out = '0'.repeat(p - out.length) + out;
         if (v < 0) out = '-' + out;
         break;
       }
       case 'x': {
-        if (typeof v !== 'number' || !N.isInteger(v)) throw bad(spec);
+        if (typeof v !== 'number' || !N.isInteger(v)) throw bad(directive);
         out = BigInt.asUintN(64, BigInt(v)).toString(16).toUpperCase();
         if (p !== undefined && out.length < p) out = '0'.repeat(p - out.length) + out;
         break;
       }
       case 'f': case 'n': case 'm': {
-        if (typeof v !== 'number') throw bad(spec);
+        if (typeof v !== 'number') throw bad(directive);
         out = M.abs(v).toFixed(p === undefined ? 2 : p);
         if (type.toLowerCase() !== 'f') {
           const parts = out.split('.');
@@ -256,14 +256,14 @@ def('$Format', function (fmt, args) {
         break;
       }
       case 'e': {
-        if (typeof v !== 'number') throw bad(spec);
+        if (typeof v !== 'number') throw bad(directive);
         const parts = v.toExponential((p === undefined ? 15 : M.max(1, p)) - 1).split('e');
         const ex = M.abs(N(parts[1]));
         out = parts[0] + 'E' + (parts[1][0] === '-' ? '-' : '+') + (ex < 100 ? ex < 10 ? '00' : '0' : '') + ex;
         break;
       }
       case 'g': {
-        if (typeof v !== 'number') throw bad(spec);
+        if (typeof v !== 'number') throw bad(directive);
         out = g.$FloatToStr(N(v.toPrecision(p === undefined ? 15 : M.max(1, p))));
         break;
       }
@@ -273,7 +273,7 @@ def('$Format', function (fmt, args) {
         break;
       }
       default:
-        throw bad(spec);
+        throw bad(directive);
     }
     width = width === undefined ? 0 : N(width);
     if (out.length < width) out = left ? out + ' '.repeat(width - out.length) : ' '.repeat(width - out.length) + out;

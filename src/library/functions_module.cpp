@@ -21,7 +21,6 @@
 #include "text/gzip.h"
 #include "text/split.h"
 #include "text/url.h"
-#include "text/variant_convert.h"
 
 namespace leafcast {
 namespace {
@@ -32,20 +31,6 @@ struct Function {
   const char16_t* head;
   Handler handler;  // nullptr: registered without behaviour
 };
-
-const Variant& P(TfsMethodCall& call, int i) { return call.GetVParam(i); }
-Text Str(TfsMethodCall& call, int i) { return AsText(call.GetVParam(i)); }
-int32_t Int(TfsMethodCall& call, int i) { return AsInteger(call.GetVParam(i)); }
-bool Bool(TfsMethodCall& call, int i) { return AsBoolean(call.GetVParam(i)); }
-
-// An array argument; a missing one is empty.
-const VariantArray& Arr(TfsMethodCall& call, int i) {
-  static const VariantArray kEmpty;
-  const Variant& v = call.GetVParam(i);
-  if (v.IsArray()) return v.Array();
-  if (v.IsUnassigned() || v.IsNull()) return kEmpty;
-  throw FunctionError("Variant is not an array");
-}
 
 Variant TextArray(std::vector<Text> items) {
   VariantArray array;
@@ -68,12 +53,12 @@ std::optional<TfsItem> FindScriptProc(TfsScript& scope, TextView name) {
 }
 
 Variant FunCall(TfsMethodCall& call, TfsScript& scope) {
-  std::optional<TfsItem> proc = FindScriptProc(scope, Str(call, 0));
+  std::optional<TfsItem> proc = FindScriptProc(scope, call.TextArg(0));
   if (!proc) return Variant(int32_t{0});
   Variant result(int32_t{0});
   try {
     // Parameters past the fifth keep their own declared defaults.
-    for (int i = 0; i < proc->Count() && i < 5; ++i) proc->Param(i) = P(call, i + 1);
+    for (int i = 0; i < proc->Count() && i < 5; ++i) proc->Param(i) = call.GetVParam(i + 1);
     result = proc->Call();
     for (int i = 0; i < proc->Count() && i < 5; ++i) call.SetVParam(i + 1, proc->Param(i));
   } catch (const ScriptError& e) {
@@ -85,27 +70,27 @@ Variant FunCall(TfsMethodCall& call, TfsScript& scope) {
 
 Variant CreateObject(TfsMethodCall& call, TfsScript&) {
   throw FunctionError("Automation objects do not exist on this system, ProgID: \"" +
-                      TextToUtf8(Str(call, 0)) + "\"");
+                      TextToUtf8(call.TextArg(0)) + "\"");
 }
 
 Variant SaveIni(TfsMethodCall& call, TfsScript&) {
-  const Text name = Str(call, 0);
+  const Text name = call.TextArg(0);
   if (IsProgramRelative(name)) ForceFolder(name, true);
-  WriteIniString(AppFilePath(name), Str(call, 1), Str(call, 2), Str(call, 3));
+  WriteIniString(AppFilePath(name), call.TextArg(1), call.TextArg(2), call.TextArg(3));
   return Variant(int32_t{0});
 }
 
 Variant Run(TfsMethodCall& call, TfsScript&) {
-  if (Bool(call, 1)) {
-    RunAndWait(Str(call, 0), Bool(call, 2));
+  if (call.BooleanArg(1)) {
+    RunAndWait(call.TextArg(0), call.BooleanArg(2));
   } else {
-    ShellOpen(Str(call, 0));
+    ShellOpen(call.TextArg(0));
   }
   return Variant(int32_t{0});
 }
 
 Variant IntSortCall(TfsMethodCall& call, TfsScript&) {
-  call.SetVParam(0, Variant(IntSort(Arr(call, 0))));
+  call.SetVParam(0, Variant(IntSort(call.ArrayArg(0))));
   return Variant(int32_t{0});
 }
 
@@ -113,102 +98,115 @@ Variant IntSortCall(TfsMethodCall& call, TfsScript&) {
 // both the texts and the order.
 const Function kFunctions[] = {
     {u"function split(Source:string;SplitStr:string='||'):ArrayString",
-     [](TfsMethodCall& c, TfsScript&) { return TextArray(Split(Str(c, 0), Str(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) { return TextArray(Split(c.TextArg(0), c.TextArg(1))); }},
     {u"function implode(SplitStr:string='||';Source:ArrayString):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(Implode(Str(c, 0), Arr(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Implode(c.TextArg(0), c.ArrayArg(1))); }},
     {u"function replace(Source,OldStr,ToStr:string;icase:boolean=true;iglobal:boolean=true):"
      u"string",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(ReplaceString(Str(c, 0), Str(c, 1), Str(c, 2), Bool(c, 3), Bool(c, 4)));
+       return Variant(ReplaceString(c.TextArg(0), c.TextArg(1), c.TextArg(2), c.BooleanArg(3),
+                                    c.BooleanArg(4)));
      }},
     {u"function urlencode(Url:string;Utf8:boolean=false):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(UrlEncodeValue(P(c, 0), Bool(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(UrlEncodeValue(c.GetVParam(0), c.BooleanArg(1)));
+     }},
     {u"function urldecode(Url:string):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(UrlDecodeValue(P(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(UrlDecodeValue(c.GetVParam(0))); }},
     {u"function base64encode(Source:string):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(Base64EncodeValue(P(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Base64EncodeValue(c.GetVParam(0))); }},
     {u"function base64decode(Source:string):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(Base64DecodeValue(P(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Base64DecodeValue(c.GetVParam(0))); }},
     {u"function Encrypt(Source:string;mKey: string=''):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(EncryptValue(Str(c, 0), Str(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(EncryptValue(c.TextArg(0), c.TextArg(1)));
+     }},
     {u"function Decrypt(Source:string;mKey: string=''):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(DecryptValue(Str(c, 0), Str(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(DecryptValue(c.TextArg(0), c.TextArg(1)));
+     }},
     {u"function escape(Source:string):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(JsEscape(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(JsEscape(c.TextArg(0))); }},
     {u"function unescape(Source:string):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(JsUnescape(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(JsUnescape(c.TextArg(0))); }},
     {u"function gzdecode(Source:string):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GzDecodeValue(P(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GzDecodeValue(c.GetVParam(0))); }},
     {u"function gzencode(Source:string):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GzEncodeValue(P(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GzEncodeValue(c.GetVParam(0))); }},
     {u"function gzsavefile(FilePath:string;FileBody:string):String",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(GzSaveFile(Str(c, 0), AsBytes(P(c, 1)).bytes));
+       return Variant(GzSaveFile(c.TextArg(0), c.BytesArg(1).bytes));
      }},
     {u"function gzreadfile(FilePath:string):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GzReadFile(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GzReadFile(c.TextArg(0))); }},
     {u"function sqlquto(Sql:string);",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(SqlQuote(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(SqlQuote(c.TextArg(0))); }},
     {u"function bytelength(S:string):Integer",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(ByteLength(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(ByteLength(c.TextArg(0))); }},
     {u"function high(Source:ArrayString):integer",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(static_cast<int32_t>(Arr(c, 0).size()) - 1);
+       return Variant(static_cast<int32_t>(c.ArrayArg(0).size()) - 1);
      }},
     {u"function low(Source:ArrayString):integer",
      [](TfsMethodCall&, TfsScript&) { return Variant(int32_t{0}); }},
     {u"function rand(loworhigh:integer;high:integer=-1):integer",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(RandomValue(Int(c, 0), Int(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(RandomValue(c.IntegerArg(0), c.IntegerArg(1)));
+     }},
     {u"function free(O:variant);", nullptr},
     {u"function md5(Source:string;Len:integer=32):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(Md5Value(Str(c, 0), Int(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Md5Value(c.TextArg(0), c.IntegerArg(1))); }},
     {u"function md5file(FilePath:string;Len:integer=32):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(Md5FileValue(Str(c, 0), Int(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) {
+       return Variant(Md5FileValue(c.TextArg(0), c.IntegerArg(1)));
+     }},
     {u"function funexists(Func:string):boolean",
      [](TfsMethodCall& c, TfsScript& scope) {
-       return Variant(FindScriptProc(scope, Str(c, 0)).has_value());
+       return Variant(FindScriptProc(scope, c.TextArg(0)).has_value());
      }},
     {u"function funcall(Func:string;var P1:Variant='';var P2:Variant='';var P3:Variant='';"
      u"var P4:Variant='';var P5:Variant=''):Variant",
      FunCall},
     {u"function createobject(ID:string):Variant", CreateObject},
     {u"function utf8decode(Source:variant):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(Utf8DecodeValue(P(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Utf8DecodeValue(c.GetVParam(0))); }},
     {u"function utf8encode(Source:variant):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(Utf8EncodeValue(P(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(Utf8EncodeValue(c.GetVParam(0))); }},
     {u"function isset(_var:variant):boolean",
      [](TfsMethodCall& c, TfsScript& scope) {
-       const Text name = Str(c, 0);
+       const Text name = c.TextArg(0);
        return Variant(!name.empty() && scope.Find(name).has_value());
      }},
     {u"function ansistring(Source:String):ansistring",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(AnsiString(P(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(AnsiString(c.GetVParam(0))); }},
     {u"function getmidstr(Source:variant;StartStr, OverStr:string;CanSkipOver:boolean=false):"
      u"String",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(GetMidStr(Str(c, 0), Str(c, 1), Str(c, 2), Bool(c, 3)));
+       return Variant(GetMidStr(c.TextArg(0), c.TextArg(1), c.TextArg(2), c.BooleanArg(3)));
      }},
     {u"function cutstr(Source:variant;StartStrOrStrLen:variant;OverStrOrExtStr:string='';"
      u"CanSkipOver:boolean=false):String",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(CutStr(P(c, 0), P(c, 1), Str(c, 2), Bool(c, 3)));
+       return Variant(CutStr(c.GetVParam(0), c.GetVParam(1), c.TextArg(2), c.BooleanArg(3)));
      }},
     {u"function match(const aSource,aPattern:String;contact:string='||';maskhide:string='[*]';"
      u"maskmatch:string='(*)'):string;",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(MaskMatch(Str(c, 0), Str(c, 1), Str(c, 2), Str(c, 3), Str(c, 4)));
+       return Variant(
+           MaskMatch(c.TextArg(0), c.TextArg(1), c.TextArg(2), c.TextArg(3), c.TextArg(4)));
      }},
     {u"function gb2big(str:string=''):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GbToBig(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GbToBig(c.TextArg(0))); }},
     {u"function big2gb(str:string=''):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(BigToGb(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(BigToGb(c.TextArg(0))); }},
     {u"function full2half(str:string=''):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(FullToHalf(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(FullToHalf(c.TextArg(0))); }},
     {u"function abspath(Url,Path:Variant):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(AbsPath(Str(c, 0), Str(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(AbsPath(c.TextArg(0), c.TextArg(1))); }},
     {u"function readini(FilePath:string;Section:string;KeyName:string;Default:string=''):String",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(ReadIniString(AppFilePath(Str(c, 0)), Str(c, 1), Str(c, 2), Str(c, 3)));
+       return Variant(
+           ReadIniString(AppFilePath(c.TextArg(0)), c.TextArg(1), c.TextArg(2), c.TextArg(3)));
      }},
     {u"function saveini(FilePath:string;Section:string;KeyName:string;Value:string=''):String",
      SaveIni},
@@ -216,59 +214,61 @@ const Function kFunctions[] = {
      [](TfsMethodCall&, TfsScript&) { return Variant(TickCount()); }},
     {u"function getguid:String", [](TfsMethodCall&, TfsScript&) { return Variant(RandomGuid()); }},
     {u"function getdirs(SourcePath: String):string;",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GetDirs(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetDirs(c.TextArg(0))); }},
     {u"function getfiles(SourcePath: String;ext:string='*'):variant",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFiles(Str(c, 0), Str(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFiles(c.TextArg(0), c.TextArg(1))); }},
     {u"function selfile(const StartDir,Fitter:string;Mulit:boolean=false;"
      u"CheckFileExists:boolean=true):string",
      nullptr},
     {u"function seldir(const StartDir:string):string", nullptr},
     {u"function getfilesize(const FilePath:string):integer",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileSize(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileSize(c.TextArg(0))); }},
     {u"function replacefilenamechars(const FileName:string):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(ReplaceFileNameChars(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(ReplaceFileNameChars(c.TextArg(0))); }},
     {u"function fileexists(FilePath: String):boolean;",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(FileExists(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(FileExists(c.TextArg(0))); }},
     {u"function deletefile(FilePath: String):boolean;",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(DeleteFile(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(DeleteFile(c.TextArg(0))); }},
     {u"function renamefile(OldFile: String;NewFile:string):boolean;",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(RenameFile(Str(c, 0), Str(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(RenameFile(c.TextArg(0), c.TextArg(1))); }},
     {u"function getfiletime(FilePath:string;TimeType:integer=1;timezone:integer=-8):integer",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(FileUnixTime(Str(c, 0), Int(c, 1), Int(c, 2)));
+       return Variant(FileUnixTime(c.TextArg(0), c.IntegerArg(1), c.IntegerArg(2)));
      }},
     {u"function getfiledir(FilePath: String):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileDir(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileDir(c.TextArg(0))); }},
     {u"function getfileext(FilePath: String):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileExt(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileExt(c.TextArg(0))); }},
     {u"function getfilename(FilePath: String):string",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileName(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(GetFileName(c.TextArg(0))); }},
     {u"function getcookie(Url:string):string;",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(ReadUrlCookie(Str(c, 0), CookieStorePath(TextToPath(DataPath()))));
+       return Variant(ReadUrlCookie(c.TextArg(0), CookieStorePath(TextToPath(DataPath()))));
      }},
     {u"function TIMESTAMP(timezone:integer=-8):integer;",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(LocalTimestamp(Int(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(LocalTimestamp(c.IntegerArg(0))); }},
     {u"function gettasklist(TaskString:string='';include:boolean=true):ArrayString",
-     [](TfsMethodCall& c, TfsScript&) { return TextArray(TaskList(Str(c, 0), Bool(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) {
+       return TextArray(TaskList(c.TextArg(0), c.BooleanArg(1)));
+     }},
     {u"function gettaskexists(TaskString:String):Integer",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(TaskExists(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(TaskExists(c.TextArg(0))); }},
     {u"function getcpuuseage:double",
      [](TfsMethodCall&, TfsScript&) { return Variant(GetCpuUsagePercent()); }},
     {u"function savefile(SaveFile:string;Body:string;append:boolean=false):Boolean",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(SaveFileValue(Str(c, 0), P(c, 1), Bool(c, 2)));
+       return Variant(SaveFileValue(c.TextArg(0), c.GetVParam(1), c.BooleanArg(2)));
      }},
     {u"function readfile(FilePath:string):String",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(ReadFileValue(Str(c, 0))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(ReadFileValue(c.TextArg(0))); }},
     {u"function savefile2(SaveFile:string;Body:string;append:boolean=false):Boolean",
      [](TfsMethodCall& c, TfsScript&) {
-       return Variant(SaveFile2Value(Str(c, 0), P(c, 1), Bool(c, 2)));
+       return Variant(SaveFile2Value(c.TextArg(0), c.GetVParam(1), c.BooleanArg(2)));
      }},
     {u"function run(FilePath:string;waitover:boolean=false;hiderun:boolean=true);", Run},
     {u"procedure IntSort(var arr:array of integer);", IntSortCall},
     {u"function  InArray(avar:variant;arr:array of const);",
-     [](TfsMethodCall& c, TfsScript&) { return Variant(InArray(Str(c, 0), Arr(c, 1))); }},
+     [](TfsMethodCall& c, TfsScript&) { return Variant(InArray(c.TextArg(0), c.ArrayArg(1))); }},
 };
 
 // The upper-case name of a head: the word after "function" or "procedure".

@@ -25,8 +25,9 @@ class TFunctions {
 
   // One call of a library function; `name` is its upper-case name. Functions
   // registered without behaviour (free, selfile, seldir) and unknown names
-  // give 0. Errors reach the script as run-time errors: FunctionError and the
-  // documented error types of the routines behind each function.
+  // give 0. Errors reach the script as run-time errors: FunctionError, the
+  // ConversionError of an argument that does not convert, and the documented
+  // error types of the routines behind each function.
   //
   // isset, funexists and funcall look names up in the script that makes the
   // call (TfsScript::Current): its own declarations, its host names, then the

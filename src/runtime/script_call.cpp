@@ -4,12 +4,20 @@ namespace leafcast {
 namespace {
 
 const Variant kUnassigned;
+const VariantArray kNoItems;
 
 }  // namespace
 
 const Variant& TfsMethodCall::GetVParam(int i) const {
   if (i < 0 || i >= static_cast<int>(params_.size())) return kUnassigned;
   return params_[i];
+}
+
+const VariantArray& TfsMethodCall::ArrayArg(int i) const {
+  const Variant& v = GetVParam(i);
+  if (v.IsArray()) return v.Array();
+  if (v.IsUnassigned() || v.IsNull()) return kNoItems;
+  throw ConversionError("Variant is not an array");
 }
 
 void TfsMethodCall::SetVParam(int i, Variant value) {

@@ -2,10 +2,12 @@
 
 // What a host event receives and may write back during one call from a script.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "text/variant.h"
+#include "text/variant_convert.h"
 
 namespace leafcast {
 
@@ -29,6 +31,17 @@ class TfsMethodCall {
     return i >= 0 && i < static_cast<int>(written_.size()) && written_[i];
   }
   int Size() const { return static_cast<int>(params_.size()); }
+
+  // Argument i read under the ordinary conversions of text/variant_convert.h,
+  // the one way built-ins read their arguments. A value that does not convert
+  // throws ConversionError, which the script sees as a run-time error.
+  Text TextArg(int i) const { return AsText(GetVParam(i)); }
+  ByteString BytesArg(int i) const { return AsBytes(GetVParam(i)); }
+  int32_t IntegerArg(int i) const { return AsInteger(GetVParam(i)); }
+  bool BooleanArg(int i) const { return AsBoolean(GetVParam(i)); }
+  // An array argument; a missing (unassigned or null) one is empty, anything
+  // else throws ConversionError("Variant is not an array").
+  const VariantArray& ArrayArg(int i) const;
 
  private:
   std::vector<Variant> params_;

@@ -4,7 +4,6 @@
 #include "shell/download_flow.h"
 #include "shell/update_restart.h"
 #include "text/app_path.h"
-#include "text/variant_convert.h"
 
 namespace leafcast {
 
@@ -35,15 +34,15 @@ void ScriptFunctions::Register(TfsScript& script) {
 }
 
 Variant ScriptFunctions::Call(const Text& name, TfsMethodCall& call) {
-  auto text = [&call](int i) { return AsText(call.GetVParam(i)); };
   if (name == u"ADDLIST") {
     int32_t row = -1;
-    Text icon = text(0), title = text(1), desc = text(2), url = text(3), site = text(4);
+    Text icon = call.TextArg(0), title = call.TextArg(1), desc = call.TextArg(2),
+         url = call.TextArg(3), site = call.TextArg(4);
     InvokeOnMainThread([&] { row = flow_.AddListRow(icon, title, site, url, desc); });
     return row;
   }
   if (name == u"DELLIST") {
-    Text url = text(0);
+    Text url = call.TextArg(0);
     InvokeOnMainThread([&] { flow_.DelListRows(url); });
     return Variant();
   }
@@ -53,19 +52,19 @@ Variant ScriptFunctions::Call(const Text& name, TfsMethodCall& call) {
     return Variant();
   }
   if (name == u"UPDATERESTART") {
-    WriteUpdateBatch(text(0), text(1));
+    WriteUpdateBatch(call.TextArg(0), call.TextArg(1));
     return Variant();
   }
   if (name == u"_CFGRELOAD") {
-    cfg_.CfgLoad(text(0));
+    cfg_.CfgLoad(call.TextArg(0));
     return Variant();
   }
-  if (name == u"_CFG") return cfg_.CfgStr(text(0), text(1), AsBoolean(call.GetVParam(2)));
+  if (name == u"_CFG") return cfg_.CfgStr(call.TextArg(0), call.TextArg(1), call.BooleanArg(2));
   if (name == u"_CFGINT") {
-    return cfg_.CfgInt(text(0), AsInteger(call.GetVParam(1)), AsBoolean(call.GetVParam(2)));
+    return cfg_.CfgInt(call.TextArg(0), call.IntegerArg(1), call.BooleanArg(2));
   }
   if (name == u"_CFGBOOL") {
-    return cfg_.CfgBool(text(0), AsBoolean(call.GetVParam(1)), AsBoolean(call.GetVParam(2)));
+    return cfg_.CfgBool(call.TextArg(0), call.BooleanArg(1), call.BooleanArg(2));
   }
   return Variant();
 }

@@ -97,6 +97,10 @@ TEST_F(ModuleScript, ErrorsReachTheScriptWithTheirMessages) {
       u"\"Scripting.FileSystemObject\"");
   EXPECT_EQ(Run(u"try { rand('x'); } catch (e) { out(e.message); }"),
             u"'x' is not a valid integer value");
+  EXPECT_EQ(Run(u"try { implode('-', 'abc'); } catch (e) { out(e.message); }"),
+            u"Variant is not an array");
+  EXPECT_EQ(Run(u"try { replace('a', 'a', 'b', 'maybe'); } catch (e) { out(e.message); }"),
+            u"'maybe' is not a valid boolean value");
 }
 
 TEST_F(ModuleScript, IniFilesUnderTheProgramFolder) {

@@ -81,11 +81,10 @@ std::vector<fs::path> FilesToAdd(const Text& spec, const fs::path& base, const f
 }
 
 Variant ZipPackBuiltin(TDoScript& thread, TfsMethodCall& call) {
-  const fs::path archive = AppFilePath(VariantToText(call.GetVParam(0)));
-  const std::vector<fs::path> files =
-      FilesToAdd(VariantToText(call.GetVParam(1)), archive.parent_path(), archive);
+  const fs::path archive = AppFilePath(call.TextArg(0));
+  const std::vector<fs::path> files = FilesToAdd(call.TextArg(1), archive.parent_path(), archive);
   try {
-    ZipPack(archive, files, TextToAnsi(VariantToText(call.GetVParam(3))));
+    ZipPack(archive, files, TextToAnsi(call.TextArg(3)));
   } catch (const ZipError& e) {
     thread.LG(u"zippack: " + Utf8ToText(e.what()));
     return Text();
@@ -95,17 +94,17 @@ Variant ZipPackBuiltin(TDoScript& thread, TfsMethodCall& call) {
 }
 
 Variant ZipUnpackBuiltin(TDoScript& thread, TfsMethodCall& call) {
-  const fs::path archive = AppFilePath(VariantToText(call.GetVParam(0)));
-  const fs::path folder = AppFilePath(VariantToText(call.GetVParam(1)));
+  const fs::path archive = AppFilePath(call.TextArg(0));
+  const fs::path folder = AppFilePath(call.TextArg(1));
   std::error_code ec;
   if (!fs::is_regular_file(archive, ec)) {
     thread.LG(u"zipunpack: no archive file " + PathToText(archive));
     return false;
   }
   ZipUnpackOptions options;
-  options.mask = VariantToText(call.GetVParam(2));
+  options.mask = call.TextArg(2);
   // A password given to the call is tried before the script is asked.
-  options.password = TextToAnsi(VariantToText(call.GetVParam(4)));
+  options.password = TextToAnsi(call.TextArg(4));
   auto get_password = ScriptCallback(thread, u"_zipgetpassword");
   options.get_password = [&](const Text& comment) -> std::optional<Bytes> {
     if (!get_password) return std::nullopt;
@@ -134,7 +133,7 @@ Variant ZipUnpackBuiltin(TDoScript& thread, TfsMethodCall& call) {
 }
 
 Variant ZipFileList(TDoScript& thread, TfsMethodCall& call) {
-  const fs::path archive = AppFilePath(VariantToText(call.GetVParam(0)));
+  const fs::path archive = AppFilePath(call.TextArg(0));
   std::error_code ec;
   if (!fs::is_regular_file(archive, ec)) return Text();
   try {

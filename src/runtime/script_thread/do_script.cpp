@@ -356,7 +356,7 @@ Variant TDoScript::ScripterMethod(void* instance, const Text& name, TfsMethodCal
   ServeRequests();
   if (name != u"VARS") return Text();
   auto* target = static_cast<TDoScript*>(instance);
-  Text variable = VariantToText(call.GetVParam(0));
+  Text variable = call.TextArg(0);
   if (target == this) return engine_->GetVariables(variable);
   std::shared_ptr<ThreadRequests> requests;
   {

@@ -51,17 +51,16 @@ Text SnippetSource(const Text& language, const Text& statements, const Text& exp
 
 Variant RunJs(TDoScript& thread, TfsMethodCall& call) {
   if (thread.Terminated()) return Text();
-  return EvaluateSnippet(u"js", VariantToText(call.GetVParam(0)), VariantToText(call.GetVParam(1)));
+  return EvaluateSnippet(u"js", call.TextArg(0), call.TextArg(1));
 }
 
 Variant RunVb(TDoScript& thread, TfsMethodCall& call) {
   if (thread.Terminated()) return Text();
-  return EvaluateSnippet(u"Basic", VariantToText(call.GetVParam(0)),
-                         VariantToText(call.GetVParam(1)));
+  return EvaluateSnippet(u"Basic", call.TextArg(0), call.TextArg(1));
 }
 
 Variant GetDllMethod(TDoScript&, TfsMethodCall& call) {
-  Text name = VariantToText(call.GetVParam(0));
+  Text name = call.TextArg(0);
   VariantArray result;
   if (name.empty()) return result;
   std::replace(name.begin(), name.end(), u'\\', u'/');

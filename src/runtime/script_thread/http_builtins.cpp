@@ -16,11 +16,6 @@
 namespace leafcast {
 namespace {
 
-Text TextParam(const TfsMethodCall& call, int i) {
-  const Variant& v = call.GetVParam(i);
-  return v.IsNull() ? Text() : VariantToText(v);
-}
-
 Text UpperAsciiText(Text text) {
   for (char16_t& c : text) {
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
@@ -165,12 +160,12 @@ void SaveBody(TextView save_file, std::string_view body) {
 }
 
 Variant Down(TDoScript& thread, TfsMethodCall& call) {
-  Text url = TextParam(call, 0);
+  Text url = call.TextArg(0);
   if (HasNonAsciiChars(url)) url = ParamsEncode(url);
-  const Text charset = UpperAsciiText(TextParam(call, 1));
-  const Text method = UpperAsciiText(TextParam(call, 2));
-  const Text params = TextParam(call, 3);
-  const Text save_file = TextParam(call, 4);
+  const Text charset = UpperAsciiText(call.TextArg(1));
+  const Text method = UpperAsciiText(call.TextArg(2));
+  const Text params = call.TextArg(3);
+  const Text save_file = call.TextArg(4);
 
   THttpGet& http = thread.HttpGet();
   http.SetURL(url);

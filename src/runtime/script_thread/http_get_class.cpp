@@ -72,7 +72,7 @@ void SetProperty(THttpGet& http, const Text& name, const Variant& value) {
 }
 
 Variant HeadProperty(THttpGet& http, const Text& name, TfsMethodCall& call) {
-  const Text index = VariantToText(call.GetVParam(0));
+  const Text index = call.TextArg(0);
   if (name == u"RESPONSEHEAD.GET") {
     const HeaderList& headers = http.Response().RawHeaders;
     return index.empty() ? headers.GetText() : headers.Values(index);
@@ -83,7 +83,7 @@ Variant HeadProperty(THttpGet& http, const Text& name, TfsMethodCall& call) {
     if (index.empty()) {
       http.Request().Clear();
     } else {
-      headers.AddValue(index, VariantToText(call.GetVParam(call.Count())));
+      headers.AddValue(index, call.TextArg(call.Count()));
     }
   }
   return Text();

@@ -2,51 +2,43 @@
 
 #include "runtime/script_thread/do_script.h"
 #include "text/text_file.h"
-#include "text/variant_convert.h"
 
 namespace leafcast {
 namespace {
 
-int IntegerParam(const TfsMethodCall& call, int i) { return AsInteger(call.GetVParam(i)); }
-
-bool BoolParam(const TfsMethodCall& call, int i) { return AsBoolean(call.GetVParam(i)); }
-
-Text TextParam(const TfsMethodCall& call, int i) { return VariantToText(call.GetVParam(i)); }
-
 Variant Log(TDoScript& thread, TfsMethodCall& call) {
-  const Variant& msg = call.GetVParam(0);
-  thread.LG(msg.IsNull() ? Text() : VariantToText(msg));
+  thread.LG(call.TextArg(0));
   return Text();
 }
 
 Variant Alert(TDoScript& thread, TfsMethodCall& call) {
-  return thread.ShowMsg(call.GetVParam(0), IntegerParam(call, 1), IntegerParam(call, 2));
+  return thread.ShowMsg(call.GetVParam(0), call.IntegerArg(1), call.IntegerArg(2));
 }
 
 Variant Input(TDoScript& thread, TfsMethodCall& call) {
-  return thread.ShowInput(TextParam(call, 0), TextParam(call, 1), TextParam(call, 2));
+  return thread.ShowInput(call.TextArg(0), call.TextArg(1), call.TextArg(2));
 }
 
 // A write that fails reports false: a caller must not take a lost file for
 // a saved one.
 Variant Save(TDoScript&, TfsMethodCall& call) {
-  Text file = TextParam(call, 0);
+  Text file = call.TextArg(0);
   if (file.empty()) return true;
   try {
-    return SaveTextFile(BoolParam(call, 2) ? 2 : 0, file, TextToAnsi(TextParam(call, 1)));
+    return SaveTextFile(call.BooleanArg(2) ? 2 : 0, file, TextToAnsi(call.TextArg(1)));
   } catch (const std::exception&) {
     return false;
   }
 }
 
 Variant Sleep(TDoScript& thread, TfsMethodCall& call) {
-  thread.SleepFor(IntegerParam(call, 0));
+  thread.SleepFor(call.IntegerArg(0));
   return Text();
 }
 
 Variant Stop(TDoScript& thread, TfsMethodCall& call) {
   const Variant& msg = call.GetVParam(0);
-  if (!msg.IsNull() && !(msg.IsText() && VariantToText(msg).empty())) thread.LG(VariantToText(msg));
+  if (!msg.IsNull() && !(msg.IsText() && msg.Get<Text>().empty())) thread.LG(call.TextArg(0));
   thread.Stop();
   return Text();
 }
@@ -61,8 +53,7 @@ Variant ClearDownCache(TDoScript& thread, TfsMethodCall&) {
 // A port that is not a number throws, which ends the script with the message
 // unless it catches it.
 Variant SetProxy(TDoScript& thread, TfsMethodCall& call) {
-  thread.HttpGet().SetProxy(BoolParam(call, 0), TextParam(call, 1), TextParam(call, 2),
-                            TextParam(call, 3));
+  thread.HttpGet().SetProxy(call.BooleanArg(0), call.TextArg(1), call.TextArg(2), call.TextArg(3));
   return Text();
 }
 

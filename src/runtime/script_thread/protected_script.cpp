@@ -167,12 +167,10 @@ const BuiltinTable& ProtectedScriptBuiltins() {
   static const BuiltinTable table = {
       {u"procedure encryptscript(dir:string='';targetdir:string='complie';version:integer=1);",
        [](TDoScript& thread, TfsMethodCall& call) -> Variant {
-         const Variant& version = call.GetVParam(2);
          // The walk goes on past a file it could not protect; each is named
          // in the log, and nothing garbled is written for it.
          for (const ProtectFailure& failure :
-              EncryptScript(VariantToText(call.GetVParam(0)), VariantToText(call.GetVParam(1)),
-                            static_cast<int>(version.IntegerValue().value_or(0)))) {
+              EncryptScript(call.TextArg(0), call.TextArg(1), call.IntegerArg(2))) {
            thread.LG(u"encryptscript: " + failure.file + u" " + failure.reason);
          }
          return Variant();

@@ -2,12 +2,9 @@
 
 #include "runtime/script_error.h"
 #include "runtime/script_thread/do_script.h"
-#include "text/variant_convert.h"
 
 namespace leafcast {
 namespace {
-
-Text TextParam(const TfsMethodCall& call, int i) { return VariantToText(call.GetVParam(i)); }
 
 // Counts the matches from the start of the subject, calling `visit` with
 // each match's number until it returns false; Start is put back afterwards.
@@ -34,13 +31,14 @@ Variant GetProperty(TRegExp& reg_exp, const Text& name) {
   return Text();
 }
 
-Variant SubMatchs(TRegExp& reg_exp, const Variant& index) {
+// The group is named by a text index, numbered by any other.
+Variant SubMatchs(TRegExp& reg_exp, const TfsMethodCall& call) {
   int group = 0;
-  if (index.IsText()) {
-    group = reg_exp.NamedSubExpression(TextToUtf8(VariantToText(index)));
+  if (call.GetVParam(0).IsText()) {
+    group = reg_exp.NamedSubExpression(TextToUtf8(call.TextArg(0)));
     if (group < 0) return Text();
   } else {
-    group = AsInteger(index);
+    group = call.IntegerArg(0);
   }
   return Utf8ToText(reg_exp.SubExpressions(group));
 }
@@ -56,20 +54,20 @@ Variant Matchs(TRegExp& reg_exp, int wanted) {
 }
 
 Variant Method(TDoScript& thread, TRegExp& reg_exp, const Text& name, TfsMethodCall& call) {
-  if (name == u"SUBMATCHS.GET") return SubMatchs(reg_exp, call.GetVParam(0));
-  if (name == u"MATCHS.GET") return Matchs(reg_exp, AsInteger(call.GetVParam(0)));
+  if (name == u"SUBMATCHS.GET") return SubMatchs(reg_exp, call);
+  if (name == u"MATCHS.GET") return Matchs(reg_exp, call.IntegerArg(0));
   if (name == u"FREE") {
     thread.FreeRegExp(&reg_exp);
     return Text();
   }
   if (name == u"REPLACE") {
-    reg_exp.SetSubject(TextToUtf8(TextParam(call, 0)));
-    reg_exp.ReplaceAll(TextToUtf8(TextParam(call, 1)));
+    reg_exp.SetSubject(TextToUtf8(call.TextArg(0)));
+    reg_exp.ReplaceAll(TextToUtf8(call.TextArg(1)));
     return Utf8ToText(reg_exp.Subject());
   }
   if (name == u"MATCH" || name == u"TEST") {
-    reg_exp.SetSubject(TextToUtf8(TextParam(call, 0)));
-    const Text pattern = TextParam(call, 1);
+    reg_exp.SetSubject(TextToUtf8(call.TextArg(0)));
+    const Text pattern = call.TextArg(1);
     if (!pattern.empty()) reg_exp.SetRegEx(TextToUtf8(pattern));
     return reg_exp.Match();
   }
@@ -106,7 +104,7 @@ void RegisterRegExpClass(TfsClassVariable& cls, TDoScript& thread) {
   cls.AddConstructor(
       u"constructor Create(regex:string='';source:String='')",
       [&thread](void*, const Text&, const Text&, TfsMethodCall& call) -> Variant {
-        return ObjectHandle{thread.NewRegExp(TextParam(call, 0), TextParam(call, 1)), u"TRegExp"};
+        return ObjectHandle{thread.NewRegExp(call.TextArg(0), call.TextArg(1)), u"TRegExp"};
       });
   cls.AddDefaultProperty(u"SubMatchs", u"variant", u"String", method);
   cls.AddDefaultProperty(u"Matchs", u"integer", u"String", method);

@@ -8,8 +8,6 @@
 namespace leafcast {
 namespace {
 
-Text TextParam(const TfsMethodCall& call, int i) { return VariantToText(call.GetVParam(i)); }
-
 Text MessageOf(const std::exception& e) {
   if (const auto* script_error = dynamic_cast<const ScriptError*>(&e)) {
     return script_error->message();
@@ -36,30 +34,30 @@ Variant OneShot(TDoScript& thread, const Text& pattern, F&& routine) {
 }
 
 Variant RegMatchBuiltin(TDoScript& thread, TfsMethodCall& call) {
-  const Text pattern = TextParam(call, 1);
+  const Text pattern = call.TextArg(1);
   return OneShot(thread, pattern,
-                 [&] { return RegMatch(TextParam(call, 0), pattern, call.GetVParam(2)); });
+                 [&] { return RegMatch(call.TextArg(0), pattern, call.GetVParam(2)); });
 }
 
 Variant RegMatchsBuiltin(TDoScript& thread, TfsMethodCall& call) {
-  const Text pattern = TextParam(call, 1);
+  const Text pattern = call.TextArg(1);
   return OneShot(thread, pattern,
-                 [&] { return RegMatchAny(TextParam(call, 0), pattern, call.GetVParam(2)); });
+                 [&] { return RegMatchAny(call.TextArg(0), pattern, call.GetVParam(2)); });
 }
 
 Variant RegReplaceBuiltin(TDoScript& thread, TfsMethodCall& call) {
-  const Text pattern = TextParam(call, 1);
+  const Text pattern = call.TextArg(1);
   return OneShot(thread, pattern,
-                 [&] { return RegReplace(TextParam(call, 0), pattern, TextParam(call, 2)); });
+                 [&] { return RegReplace(call.TextArg(0), pattern, call.TextArg(2)); });
 }
 
 Variant RegReplacesBuiltin(TDoScript& thread, TfsMethodCall& call) {
-  const Text pattern = TextParam(call, 1);
-  return OneShot(thread, pattern, [&] { return RegReplaces(TextParam(call, 0), pattern); });
+  const Text pattern = call.TextArg(1);
+  return OneShot(thread, pattern, [&] { return RegReplaces(call.TextArg(0), pattern); });
 }
 
 Variant CreateRegBuiltin(TDoScript& thread, TfsMethodCall& call) {
-  return ObjectHandle{thread.NewRegExp(TextParam(call, 0), TextParam(call, 1)), u"TRegExp"};
+  return ObjectHandle{thread.NewRegExp(call.TextArg(0), call.TextArg(1)), u"TRegExp"};
 }
 
 // The script procedure `name` of the calling script; logs and stops the
@@ -87,9 +85,9 @@ void CallBack(TfsItem& callback, Variant first, Variant second, const Variant& p
 }
 
 Variant RegPick(TDoScript& thread, TfsMethodCall& call) {
-  const Text fun = TextParam(call, 0);
-  const Text source = TextParam(call, 1);
-  const Text pattern = TextParam(call, 2);
+  const Text fun = call.TextArg(0);
+  const Text source = call.TextArg(1);
+  const Text pattern = call.TextArg(2);
   if (fun.empty() || source.empty() || pattern.empty()) return Text();
   std::optional<TfsItem> callback = FindCallback(thread, fun);
   if (!callback) return Text();
@@ -111,9 +109,9 @@ Variant RegPick(TDoScript& thread, TfsMethodCall& call) {
 }
 
 Variant SplitPick(TDoScript& thread, TfsMethodCall& call) {
-  const Text fun = TextParam(call, 0);
-  const Text source = TextParam(call, 1);
-  const Text separator = TextParam(call, 2);
+  const Text fun = call.TextArg(0);
+  const Text source = call.TextArg(1);
+  const Text separator = call.TextArg(2);
   if (fun.empty() || source.empty() || separator.empty()) return Text();
   std::optional<TfsItem> callback = FindCallback(thread, fun);
   if (!callback) return Text();

@@ -55,10 +55,8 @@ std::optional<ListedThread> LastListed(const TDoScript& thread, const Text* name
 }
 
 Variant RunThread(TDoScript& thread, TfsMethodCall& call) {
-  const Text source = VariantToText(call.GetVParam(0));
-  auto* sub =
-      new TDoScripter(Text(), VariantToText(call.GetVParam(1)), VariantToText(call.GetVParam(2)),
-                      VariantToText(call.GetVParam(3)), &thread);
+  const Text source = call.TextArg(0);
+  auto* sub = new TDoScripter(Text(), call.TextArg(1), call.TextArg(2), call.TextArg(3), &thread);
   sub->OnIncludePath = thread.OnIncludePath;
   sub->OnLog = thread.OnLog;
   sub->OnAddMethod = thread.OnAddMethod;
@@ -79,7 +77,7 @@ Variant RunThread(TDoScript& thread, TfsMethodCall& call) {
 }
 
 Variant WaitThread(TDoScript& thread, TfsMethodCall& call) {
-  const Text name = VariantToText(call.GetVParam(0));
+  const Text name = call.TextArg(0);
   if (!name.empty()) {
     if (auto sub = LastListed(thread, &name)) WaitUntilGone(thread, *sub);
     return Variant();

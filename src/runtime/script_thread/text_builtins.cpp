@@ -2,19 +2,16 @@
 
 #include "text/content_extraction.h"
 #include "text/html_to_text.h"
-#include "text/variant_convert.h"
 
 namespace leafcast {
 namespace {
 
 Variant Html2Txt(TDoScript&, TfsMethodCall& call) {
-  return HtmlToText(VariantToText(call.GetVParam(0)), AsInteger(call.GetVParam(1)),
-                    AsBoolean(call.GetVParam(2)));
+  return HtmlToText(call.TextArg(0), call.IntegerArg(1), call.BooleanArg(2));
 }
 
 Variant AnalyzeContentBuiltin(TDoScript&, TfsMethodCall& call) {
-  return AnalyzeContent(VariantToText(call.GetVParam(0)), VariantToText(call.GetVParam(1)),
-                        AsInteger(call.GetVParam(2)));
+  return AnalyzeContent(call.TextArg(0), call.TextArg(1), call.IntegerArg(2));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-# cmake -DOUTPUT=file.cpp -DBASE=dir -DFILES=a,b -P embed_assets.cmake
+# cmake -DOUTPUT=file.cpp -DBASE=dir -DFILES=a,b -DHEADER=x/y.h -DNAMESPACE=leafcast::x
+#       -P embed_assets.cmake
 # Writes a C++ source with the bytes of each file under BASE, so the program
-# carries its pages and needs nothing beside the executable to show them.
-set(body "// Generated from ${BASE}; do not edit.\n#include \"service/embedded_assets.h\"\n\nnamespace leafcast::service {\nnamespace {\n")
+# carries its pages and scripts and needs nothing beside the executable. HEADER
+# declares, in NAMESPACE, the struct EmbeddedAsset {name, bytes} and the
+# function EmbeddedAssets() that the source defines.
+set(body "// Generated from ${BASE}; do not edit.\n#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\nnamespace {\n")
 set(table "")
 set(index 0)
 string(REPLACE "," ";" FILES "${FILES}")
@@ -14,7 +17,7 @@ foreach(name IN LISTS FILES)
   string(APPEND table "    {\"${name}\", std::string_view(kAsset${index}, ${size})},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-string(APPEND body "}  // namespace\n\nconst std::vector<EmbeddedAsset>& EmbeddedAssets() {\n  static const std::vector<EmbeddedAsset> assets = {\n${table}  };\n  return assets;\n}\n\n}  // namespace leafcast::service\n")
+string(APPEND body "}  // namespace\n\nconst std::vector<EmbeddedAsset>& EmbeddedAssets() {\n  static const std::vector<EmbeddedAsset> assets = {\n${table}  };\n  return assets;\n}\n\n}  // namespace ${NAMESPACE}\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

@@ -37,9 +37,15 @@ flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
   $(pkg-config --cflags icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto libzip libelf)"
 libs="$(pkg-config --libs icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto libzip libelf) -lpthread"
 
+# The translations' prelude is compiled in as the build does it.
+cmake -DOUTPUT="$out/generated/runtime_js.cpp" -DBASE="$root/src/runtime" \
+  -DFILES=lang/translation_prelude.js -DHEADER=runtime/embedded_js.h -DNAMESPACE=leafcast \
+  -P "$root/cmake/embed_assets.cmake"
+
 # The code under test, built once with the sanitizers (and rebuilt when newer).
 sources="$(ls "$root"/src/text/*.cpp) $root/src/library/mask_match.cpp
-  $(ls "$root"/src/runtime/lang/*.cpp)"
+  $(ls "$root"/src/runtime/lang/*.cpp) $root/src/runtime/embedded_js.cpp
+  $out/generated/runtime_js.cpp"
 objects=""
 running=0
 rm -f "$out/compile-failed"

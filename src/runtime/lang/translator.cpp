@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "runtime/lang/prelude.h"
+#include "runtime/lang/translation_prelude.h"
 
 namespace leafcast::lang {
 namespace {

@@ -11,9 +11,10 @@
 #include <js/SourceText.h>
 #include <jsfriendapi.h>
 
-#include <cstring>
 #include <iterator>
+#include <string_view>
 
+#include "runtime/embedded_js.h"
 #include "runtime/script_error.h"
 #include "runtime/sm/value.h"
 
@@ -118,8 +119,8 @@ JsRealm::JsRealm(std::shared_ptr<JsContext> context, RealmOwner& owner)
     JS::CompileOptions compile(cx);
     compile.setFileAndLine("host", 1);
     JS::SourceText<mozilla::Utf8Unit> source;
-    const char* text = PreludeSource();
-    ok = source.init(cx, text, std::strlen(text), JS::SourceOwnership::Borrowed) &&
+    const std::string_view text = EmbeddedJs("sm/host_object_prelude.js");
+    ok = source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed) &&
          JS::Evaluate(cx, compile, source, &prelude) &&
          JS::Call(cx, JS::UndefinedHandleValue, prelude, JS::HandleValueArray(natives), &parts);
   }

@@ -163,7 +163,4 @@ bool IsHostFunction(JSObject* fn);
 // The handle behind a host proxy, when `obj` is one.
 std::optional<ObjectHandle> HostHandleOf(JSObject* obj);
 
-// The prelude source (prelude.cpp).
-const char* PreludeSource();
-
 }  // namespace leafcast::sm

@@ -1,11 +1,9 @@
-#include "runtime/lang/prelude.h"
-
-namespace leafcast::lang {
-
-const std::string& PreludeJs() {
-  // The built-ins are captured first, so a script that declares its own Math or
-  // String cannot break the helpers.
-  static const std::string js = R"JS((function (g) {
+// The JavaScript every translated script relies on: the standard routines of
+// Pascal, Basic and the C dialect, and the helpers the translations call. All
+// names begin with "$", which no script identifier can. The built-ins are
+// captured first, so a script that declares its own Math or String cannot
+// break the helpers; running it twice in one context is harmless.
+(function (g) {
 'use strict';
 const M = Math, S = String, N = Number, A = Array, E = Error, O = Object;
 const source = Function.prototype.toString;
@@ -466,8 +464,3 @@ def('$Space', function (n) { return ' '.repeat(M.max(0, n)); });
 def('$StrReverse', function (s) { return A.from(str(s)).reverse().join(''); });
 def('$Array', function () { return A.prototype.slice.call(arguments); });
 })(globalThis);
-)JS";
-  return js;
-}
-
-}  // namespace leafcast::lang

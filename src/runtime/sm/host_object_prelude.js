@@ -1,11 +1,6 @@
-#include "runtime/sm/realm.h"
-
-namespace leafcast::sm {
-
-// Evaluated once per global; receives the natives behind host objects and
-// returns [wrap, indexer, declarationsOnly, declaredNames, refParams].
-const char* PreludeSource() {
-  return R"JS((function (hget, hset, hhas, hidx, hname) {
+// Evaluated once per script global: receives the natives behind host objects
+// and returns [wrap, indexer, declarationsOnly, declaredNames, refParams].
+(function (hget, hset, hhas, hidx, hname) {
   'use strict';
   const parse = Reflect.parse, sourceOf = Function.prototype.toString;
   const defineProperty = Object.defineProperty, hasOwn = Object.prototype.hasOwnProperty;
@@ -139,7 +134,4 @@ const char* PreludeSource() {
     return refs;
   }
   return [wrap, indexer, declarationsOnly, declaredNames, refParams];
-}))JS";
-}
-
-}  // namespace leafcast::sm
+})

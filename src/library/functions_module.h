@@ -1,7 +1,7 @@
 #pragma once
 
-// TFunctions: the general function library that every script sees. It is an
-// engine module: created once against the global unit, it registers the
+// TFunctions: the general function library that every script sees. It is a
+// script module (TfsScript::AddModule): created once against the global unit, it registers the
 // constants SplitStr, UseRegStr and MAXINT, the array type ArrayString and 65
 // function heads, all served by one dispatcher, CallMethod.
 
@@ -47,7 +47,7 @@ class TFunctions {
   TfsScript& global_unit_;
 };
 
-// Adds the module to the engine's list: every global unit that runs its
+// Adds the module to TfsScript's module list: every global unit that runs its
 // modules gets one TFunctions. Call once at start-up.
 void RegisterFunctionsModule();
 

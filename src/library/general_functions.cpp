@@ -22,12 +22,12 @@ class SharedRandom {
   // Uniform in 0 .. width-1.
   int64_t Below(int64_t width) {
     std::lock_guard guard(lock_);
-    return std::uniform_int_distribution<int64_t>(0, width - 1)(engine_);
+    return std::uniform_int_distribution<int64_t>(0, width - 1)(generator_);
   }
 
  private:
   std::mutex lock_;
-  std::mt19937_64 engine_{
+  std::mt19937_64 generator_{
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count())};
 };
 

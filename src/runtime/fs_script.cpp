@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "runtime/lang/front_end.h"
+#include "runtime/lang/standard_front_ends.h"
 #include "runtime/script_source.h"
-#include "runtime/sm/engine.h"
+#include "runtime/sm/js_context.h"
 #include "runtime/sm/realm.h"
 
 namespace leafcast {

@@ -5,7 +5,8 @@
 // Threads. A script object compiles and runs on one thread, the one that first
 // calls Compile, Execute, Find or GetVariables; destroy it on that thread too.
 // Terminate and IsRunning may be called from any thread. Each thread has its
-// own engine context; each script object has its own global.
+// own JavaScript context (sm::JsContext); each script object has its own
+// global.
 //
 // Registration. Register names before Compile: AddMethod (a Pascal-form
 // prototype text and an event), AddClass (then its members), AddObject,

@@ -64,10 +64,10 @@ Variant TMyScript::CallMethod(void* instance, const Text& class_name, const Text
 
 void TMyScript::TakeCallbacks() {
   CallbackVariables now;
-  TfsScript& engine = Scripter();
-  auto text_of = [&engine](const Text& variable) {
+  TfsScript& script = Scripter();
+  auto text_of = [&script](const Text& variable) {
     try {
-      return VariantToText(engine.GetVariables(variable));
+      return VariantToText(script.GetVariables(variable));
     } catch (const std::exception&) {
       return Text();
     }
@@ -75,8 +75,8 @@ void TMyScript::TakeCallbacks() {
   now.callback_log = text_of(kCallbackLog);
   now.callback_speed = text_of(kCallbackSpeed);
   try {
-    now.return_speed = engine.GetVariables(kReturnSpeed);
-    now.task_id = engine.GetVariables(kTaskId);
+    now.return_speed = script.GetVariables(kReturnSpeed);
+    now.task_id = script.GetVariables(kTaskId);
   } catch (const std::exception&) {
     // Unreadable values count as empty.
   }

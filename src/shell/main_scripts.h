@@ -5,8 +5,8 @@
 // functions; TDownScript is a row's download task; TSendScript a script of the
 // send dialog. The flow tells them apart by their exact class.
 //
-// The main thread cannot read a running script's variables (its engine
-// belongs to the script thread, which may itself be waiting for the main
+// The main thread cannot read a running script's variables (its script
+// object belongs to the script thread, which may itself be waiting for the main
 // thread), so the script thread keeps a copy of the variables the page
 // callbacks need: it takes one at each log call, and at its next host call
 // after the main thread asked for one (once per speed tick). The run-over

@@ -3,6 +3,7 @@
 
 #include "fuzz_input.h"
 #include "runtime/lang/front_end.h"
+#include "runtime/lang/standard_front_ends.h"
 
 using namespace leafcast;
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "runtime/lang/front_ends.h"
+#include "runtime/lang/standard_front_ends.h"
 #include "runtime/lang_test_host.h"
 
 namespace leafcast::lang {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/lang/front_ends.h"
+#include "runtime/lang/standard_front_ends.h"
 #include "runtime/lang_test_host.h"
 
 namespace leafcast::lang {

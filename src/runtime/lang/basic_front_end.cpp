@@ -1,7 +1,7 @@
 #include <functional>
 #include <set>
 
-#include "runtime/lang/front_ends.h"
+#include "runtime/lang/standard_front_ends.h"
 #include "runtime/lang/translator.h"
 
 namespace leafcast::lang {

@@ -1,6 +1,6 @@
 #include <set>
 
-#include "runtime/lang/front_ends.h"
+#include "runtime/lang/standard_front_ends.h"
 #include "runtime/lang/translator.h"
 
 namespace leafcast::lang {

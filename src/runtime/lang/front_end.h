@@ -1,6 +1,7 @@
 #pragma once
 
-// A front-end turns a script written in another language into JavaScript for
+// The front-end interface and the registry of front-ends by language name. A
+// front-end turns a script written in another language into JavaScript for
 // the engine. Line N of the source stays on line N of the output, so engine
 // errors point at the source line.
 
@@ -56,8 +57,5 @@ void RegisterFrontEnd(TextView name, FrontEnd front_end);
 
 // The front-end of a language, or nullptr when none is registered.
 FrontEnd FindFrontEnd(TextView name);
-
-// Registers the Pascal, Basic and C front-ends; called once at process start.
-void RegisterStandardFrontEnds();
 
 }  // namespace leafcast::lang

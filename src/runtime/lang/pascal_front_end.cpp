@@ -1,7 +1,7 @@
 #include <set>
 
-#include "runtime/lang/front_ends.h"
 #include "runtime/lang/pascal_translator.h"
+#include "runtime/lang/standard_front_ends.h"
 
 namespace leafcast::lang {
 namespace {

@@ -1,5 +1,4 @@
-#include "runtime/lang/front_end.h"
-#include "runtime/lang/front_ends.h"
+#include "runtime/lang/standard_front_ends.h"
 
 namespace leafcast::lang {
 

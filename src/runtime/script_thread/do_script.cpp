@@ -45,9 +45,9 @@ LiveThreads& Live() {
 }
 
 // Counts a body's thread until it has exited. Made at the start of the body,
-// before the thread's engine context, so it is destroyed after that context:
-// once it is gone the thread no longer touches the engine, and the process
-// may shut the engine down.
+// before the thread's JavaScript context, so it is destroyed after that
+// context: once it is gone the thread no longer touches the engine, and the
+// process may shut the engine down.
 struct ThreadExitNotice {
   ThreadExitNotice() {
     auto& live = Live();
@@ -139,15 +139,15 @@ TDoScript::TDoScript(const Text& source, Text thread_name, Text start_callback, 
       parent_(parent),
       serial_(g_next_serial.fetch_add(1)) {
   SetFreeOnTerminate(true);
-  engine_ = std::make_unique<TfsScript>();
-  engine_->ExtendedCharset = true;
+  scripter_ = std::make_unique<TfsScript>();
+  scripter_->ExtendedCharset = true;
   // A script busy in a loop that calls no built-in serves handed-over work
-  // at its engine's next interrupt check. The queue calls this under its
-  // lock and never after Close, which the destructor calls before the engine
-  // goes.
+  // at its script object's next interrupt check. The queue calls this under
+  // its lock and never after Close, which the destructor calls before the
+  // script object goes.
   requests_->SetOnQueued([this] {
-    std::lock_guard lock(engine_mutex_);
-    if (engine_) engine_->RequestInterrupt();
+    std::lock_guard lock(scripter_mutex_);
+    if (scripter_) scripter_->RequestInterrupt();
   });
   THttpThread::OnTerminate = [this](THttpThread&) {
     if (OnTerminateNotify) InvokeOnMainThread([this] { OnTerminateNotify(*this); });
@@ -178,8 +178,8 @@ TDoScript::~TDoScript() {
   }
   requests_->Close();
   {
-    std::lock_guard lock(engine_mutex_);
-    engine_.reset();
+    std::lock_guard lock(scripter_mutex_);
+    scripter_.reset();
   }
   {
     std::lock_guard lock(ScriptListLock());
@@ -219,7 +219,7 @@ void TDoScript::StopAll() {
 
 void TDoScript::LoadFile(Text file) {
   if (!FileExists(file) && file.find(u':') == Text::npos) {
-    if (auto found = FindInFolders(engine_->IncludePath, file)) file = *found;
+    if (auto found = FindInFolders(scripter_->IncludePath, file)) file = *found;
   }
   now_file_path_ = file;
   if (OnDecryptScript) {
@@ -240,24 +240,24 @@ void TDoScript::Execute() {
   // Long matching and file reads below the script layer end on a stop too.
   ScopedStopCheck stop_check([this] { return Terminated(); });
   run_start_time_ = TickMs();
-  TfsScript& engine = *engine_;
+  TfsScript& script = *scripter_;
   try {
     regexp_ = CreateRegExp();
     if (OnIncludePath) {
       std::vector<Text> folders;
       OnIncludePath(folders);
-      engine.IncludePath.insert(engine.IncludePath.end(), folders.begin(), folders.end());
+      script.IncludePath.insert(script.IncludePath.end(), folders.begin(), folders.end());
     }
-    engine.OnGetUnit = [this](TfsScript&, const Text& name, Text& text) {
+    script.OnGetUnit = [this](TfsScript&, const Text& name, Text& text) {
       return GetUnit(name, text);
     };
-    engine.SetParent(GlobalUnit());
+    script.SetParent(GlobalUnit());
     RegisterBuiltins();
-    engine.SyntaxType = u"js";
-    engine.AddVariable(u"_ThreadName", u"string", thread_name_);
-    engine.AddVariable(u"_ScriptPath", u"string", now_file_path_);
+    script.SyntaxType = u"js";
+    script.AddVariable(u"_ThreadName", u"string", thread_name_);
+    script.AddVariable(u"_ScriptPath", u"string", now_file_path_);
     DefineInitVariables();
-    engine.Lines = source_;
+    script.Lines = source_;
   } catch (const std::exception& e) {
     // A host hook that fails leaves a script that cannot run; say why.
     run_result_ = ScriptRunResult::kRunError;
@@ -265,16 +265,16 @@ void TDoScript::Execute() {
     return;
   }
 
-  engine.OnInterrupt = [this](TfsScript&) { ServeRequests(); };
+  script.OnInterrupt = [this](TfsScript&) { ServeRequests(); };
   requests_->Open();
   bool unit_missing = false;
-  if (!engine.Compile()) {
+  if (!script.Compile()) {
     unit_missing = Terminated();
     if (!unit_missing) LG(CompileErrorLine());
-    engine.Terminate();
+    script.Terminate();
     run_result_ = ScriptRunResult::kCompileError;
   } else {
-    switch (engine.Execute()) {
+    switch (script.Execute()) {
       case TfsRunResult::kDone:
         run_result_ = ScriptRunResult::kDone;
         break;
@@ -283,13 +283,13 @@ void TDoScript::Execute() {
         break;
       case TfsRunResult::kError:
         run_result_ = ScriptRunResult::kRunError;
-        run_error_unit_ = engine.ErrorUnit();
+        run_error_unit_ = script.ErrorUnit();
         run_error_line_ = 0;
-        for (char16_t c : engine.ErrorPos()) {
+        for (char16_t c : script.ErrorPos()) {
           if (c < u'0' || c > u'9') break;
           run_error_line_ = run_error_line_ * 10 + (c - u'0');
         }
-        LG(engine.ErrorMsg());
+        LG(script.ErrorMsg());
         break;
     }
   }
@@ -300,7 +300,7 @@ void TDoScript::Execute() {
 void TDoScript::ReadEndVariables() {
   for (const Text& name : EndVariableNames) {
     try {
-      end_variables_[name] = engine_->GetVariables(name);
+      end_variables_[name] = scripter_->GetVariables(name);
     } catch (const std::exception&) {
       end_variables_[name] = Variant();
     }
@@ -313,35 +313,36 @@ void TDoScript::DefineInitVariables() {
   for (size_t i = 0; i < pairs.size(); i += 2) {
     if (i + 1 >= pairs.size() || pairs[i + 1].IsUnassigned()) continue;
     const Variant& value = pairs[i + 1];
-    engine_->AddVariable(VariantToText(pairs[i]), VariableType(value), value);
+    scripter_->AddVariable(VariantToText(pairs[i]), VariableType(value), value);
   }
 }
 
 void TDoScript::RegisterBuiltins() {
-  TfsScript& engine = *engine_;
-  RegisterHttpGetClass(engine.AddClass(u"ThttpGet", u"TObject"), *this);
-  TfsClassVariable& scripter = engine.AddClass(u"TDoScripter", u"TObject");
-  scripter.AddProperty(u"ThreadName", u"string",
-                       [](void* instance, const Text&, const Text&) -> Variant {
-                         auto& live = Live();
-                         std::lock_guard lock(live.mutex);
-                         auto* target = static_cast<const TDoScript*>(instance);
-                         if (!live.alive.contains(target)) return Text();
-                         return target->ThreadName();
-                       });
-  scripter.AddMethod(u"function VARS(varname:string):variant",
-                     [this](void* instance, const Text&, const Text& name, TfsMethodCall& call) {
-                       return ScripterMethod(instance, name, call);
-                     });
-  RegisterRegExpClass(engine.AddClass(u"TRegExp", u"TObject"), *this);
+  TfsScript& script = *scripter_;
+  RegisterHttpGetClass(script.AddClass(u"ThttpGet", u"TObject"), *this);
+  TfsClassVariable& thread_class = script.AddClass(u"TDoScripter", u"TObject");
+  thread_class.AddProperty(u"ThreadName", u"string",
+                           [](void* instance, const Text&, const Text&) -> Variant {
+                             auto& live = Live();
+                             std::lock_guard lock(live.mutex);
+                             auto* target = static_cast<const TDoScript*>(instance);
+                             if (!live.alive.contains(target)) return Text();
+                             return target->ThreadName();
+                           });
+  thread_class.AddMethod(
+      u"function VARS(varname:string):variant",
+      [this](void* instance, const Text&, const Text& name, TfsMethodCall& call) {
+        return ScripterMethod(instance, name, call);
+      });
+  RegisterRegExpClass(script.AddClass(u"TRegExp", u"TObject"), *this);
   auto event = [this](void* instance, const Text& class_name, const Text& name,
                       TfsMethodCall& call) { return CallMethod(instance, class_name, name, call); };
   for (const BuiltinTable* table : AllBuiltinTables()) {
-    for (const auto& f : *table) engine.AddMethod(f.prototype, event);
+    for (const auto& f : *table) script.AddMethod(f.prototype, event);
   }
-  if (OnAddMethod) OnAddMethod(engine);
-  engine.AddObject(u"_Get", ObjectHandle{this, u"ThttpGet"});
-  engine.AddObject(u"_RegExp", ObjectHandle{regexp_.get(), u"TRegExp"});
+  if (OnAddMethod) OnAddMethod(script);
+  script.AddObject(u"_Get", ObjectHandle{this, u"ThttpGet"});
+  script.AddObject(u"_RegExp", ObjectHandle{regexp_.get(), u"TRegExp"});
 }
 
 Variant TDoScript::CallMethod(void*, const Text&, const Text& name, TfsMethodCall& call) {
@@ -357,7 +358,7 @@ Variant TDoScript::ScripterMethod(void* instance, const Text& name, TfsMethodCal
   if (name != u"VARS") return Text();
   auto* target = static_cast<TDoScript*>(instance);
   Text variable = call.TextArg(0);
-  if (target == this) return engine_->GetVariables(variable);
+  if (target == this) return scripter_->GetVariables(variable);
   std::shared_ptr<ThreadRequests> requests;
   {
     auto& live = Live();
@@ -367,15 +368,16 @@ Variant TDoScript::ScripterMethod(void* instance, const Text& name, TfsMethodCal
   }
   // Runs on the target's own thread, which is alive while it serves.
   Variant result;
-  requests->Call([target, variable, &result] { result = target->engine_->GetVariables(variable); },
-                 requests_.get());
+  requests->Call(
+      [target, variable, &result] { result = target->scripter_->GetVariables(variable); },
+      requests_.get());
   return result;
 }
 
 bool TDoScript::GetUnit(const Text& unit_name, Text& unit_text) {
   Text path = unit_name;
   if (!FileExists(path)) {
-    if (auto found = FindInFolders(engine_->IncludePath, unit_name)) path = *found;
+    if (auto found = FindInFolders(scripter_->IncludePath, unit_name)) path = *found;
   }
   if (path.empty()) {
     unit_text.clear();
@@ -393,24 +395,24 @@ bool TDoScript::GetUnit(const Text& unit_name, Text& unit_text) {
 
 Text TDoScript::CompileErrorLine() const {
   Text line = thread_name_;
-  if (!engine_->ErrorUnit().empty()) line += u" - " + engine_->ErrorUnit();
+  if (!scripter_->ErrorUnit().empty()) line += u" - " + scripter_->ErrorUnit();
   Text position;
-  for (char16_t c : engine_->ErrorPos()) {
+  for (char16_t c : scripter_->ErrorPos()) {
     if (c == u':') {
       position += T(" 行,第 ");
     } else {
       position += c;
     }
   }
-  return line + u":" + engine_->ErrorMsg() + T(", 在第 ") + position + T(" 个字符");
+  return line + u":" + scripter_->ErrorMsg() + T(", 在第 ") + position + T(" 个字符");
 }
 
 void TDoScript::Stop() {
   {
     // The script is told first: code that sees IsStop, or returns from a
     // sleep or a download because of the stop, must find its script stopped.
-    std::lock_guard lock(engine_mutex_);
-    if (engine_) engine_->Terminate();
+    std::lock_guard lock(scripter_mutex_);
+    if (scripter_) scripter_->Terminate();
   }
   THttpThread::Stop();
   requests_->Wake();
@@ -535,7 +537,7 @@ void TDoScript::EndWithParent() {
     }
   }
   if (parent_requests) {
-    // Handed to the parent's thread (its engine lives there) without holding
+    // Handed to the parent's thread (its script object lives there) without holding
     // the lock; meanwhile this thread answers the parent's reads of its
     // variables.
     requests_->Open();
@@ -559,9 +561,9 @@ void TDoScript::EndWithParent() {
 }
 
 void TDoScript::RunEndCallback(const Text& name, TDoScript* sub) {
-  if (Terminated() || !engine_->IsRunning()) return;
+  if (Terminated() || !scripter_->IsRunning()) return;
   try {
-    auto item = engine_->Find(name);
+    auto item = scripter_->Find(name);
     if (!item || !item->IsScriptProc()) return;
     item->Param(0) = ObjectHandle{sub, u"TDoScripter"};
     item->Call();

@@ -3,7 +3,7 @@
 // TDoScript: a script running on a thread of its own.
 //
 // Life: create it (suspended), set the events and InitVariable, Start it.
-// The body loads nothing more: it sets the engine up, registers the
+// The body loads nothing more: it sets its script object up, registers the
 // built-ins, compiles and runs Source, and logs a compile or run-time error.
 // Afterwards OnTerminateNotify runs on the main thread while the thread
 // waits, then the object deletes itself on its own thread: nobody may touch
@@ -11,7 +11,7 @@
 // thread reach it only while it is listed with them (under ScriptListLock),
 // and it unlists itself before it goes.
 //
-// Threads: the engine is used only on the script thread. Other threads may
+// Threads: the script object is used only on the script thread. Other threads may
 // call Stop, read the thread's name, speed and progress, and hand work over
 // through Requests(): a parent's end callback and reads of script variables
 // run on the owning thread at its next host call, at its script's next
@@ -51,8 +51,8 @@ using TOnTerminate = std::function<void(TDoScript& sender)>;
 
 enum class ScriptRunResult { kNotRun, kDone, kStopped, kCompileError, kRunError };
 
-// The process's global unit, the Parent of every script thread's engine
-// (null: none). Set it before threads start; it lives for the process.
+// The process's global unit, the Parent of every script thread's script
+// object (null: none). Set it before threads start; it lives for the process.
 void SetGlobalUnit(TfsScript* global_unit);
 TfsScript* GlobalUnit();
 
@@ -117,7 +117,7 @@ class TDoScript : public THttpThread {
   const Text& ThreadName() const { return thread_name_; }
   const Text& StartCallback() const { return start_callback_; }
   const Text& EndCallback() const { return end_callback_; }
-  TfsScript& Scripter() { return *engine_; }
+  TfsScript& Scripter() { return *scripter_; }
   // The parent link; cleared when the parent stops or ends.
   TDoScript* Parent() const;
 
@@ -136,7 +136,7 @@ class TDoScript : public THttpThread {
   // become script variables.
   Variant InitVariable;
   // Variables read when the script has ended, for the main thread (its
-  // engine cannot be used there); available from OnTerminateNotify on.
+  // script object cannot be used there); available from OnTerminateNotify on.
   std::vector<Text> EndVariableNames;
   const std::map<Text, Variant>& EndVariables() const { return end_variables_; }
   ScriptRunResult RunResult() const { return run_result_; }
@@ -185,8 +185,8 @@ class TDoScript : public THttpThread {
 
   int64_t run_start_time_ = 0;
   Text source_;
-  std::unique_ptr<TfsScript> engine_;
-  std::mutex engine_mutex_;  // Stop on another thread vs. freeing the engine
+  std::unique_ptr<TfsScript> scripter_;
+  std::mutex scripter_mutex_;  // Stop on another thread vs. freeing the script object
   std::unique_ptr<TRegExp> regexp_;
   Text thread_name_;
   Text start_callback_;

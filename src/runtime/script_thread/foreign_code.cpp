@@ -79,7 +79,7 @@ Text EvaluateSnippet(const Text& language, const Text& statements, const Text& e
   try {
     // A script object of its own is a global of its own: the snippet sees
     // neither the calling script nor the host's names. It runs nested on
-    // this thread's engine context, so stopping the calling script stops it.
+    // this thread's JavaScript context, so stopping the calling script stops it.
     TfsScript snippet;
     snippet.Lines = SnippetSource(language, statements, expression);
     if (!snippet.Compile() || snippet.Execute() != TfsRunResult::kDone) return Text();

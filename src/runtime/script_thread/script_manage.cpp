@@ -48,7 +48,7 @@ TScriptManage::~TScriptManage() {
     link_->manage = nullptr;
   }
   std::lock_guard lock(ScriptListLock());
-  for (TSScripter* thread : script_engines_) {
+  for (TSScripter* thread : script_threads_) {
     try {
       thread->Stop();
     } catch (...) {
@@ -56,20 +56,20 @@ TScriptManage::~TScriptManage() {
     }
     thread->manage_ = nullptr;
   }
-  script_engines_.clear();
+  script_threads_.clear();
   timer_.reset();
 }
 
 TSScripter* TScriptManage::AddScript(TSScripter* instance) {
   {
     std::lock_guard lock(ScriptListLock());
-    int id = static_cast<int>(script_engines_.size()) + 1;
-    for (const TSScripter* t : script_engines_) {
+    int id = static_cast<int>(script_threads_.size()) + 1;
+    for (const TSScripter* t : script_threads_) {
       if (t->task_id_ >= id) id = t->task_id_ + 1;
     }
     instance->task_id_ = id;
     instance->manage_ = this;
-    script_engines_.push_back(instance);
+    script_threads_.push_back(instance);
   }
   auto link = link_;
   instance->OnIncludePath = [link](std::vector<Text>& folders) {
@@ -98,7 +98,7 @@ void TScriptManage::StopScript(int task_id) {
   // thread that is ending from being freed under the walk.
   std::lock_guard lock(ScriptListLock());
   try {
-    for (TSScripter* thread : script_engines_) {
+    for (TSScripter* thread : script_threads_) {
       if (task_id == -1 || thread->task_id_ == task_id) {
         thread->Stop();
         if (task_id != -1) break;
@@ -111,7 +111,7 @@ void TScriptManage::StopScript(int task_id) {
 
 Text TScriptManage::GetThreadName(int task_id) const {
   std::lock_guard lock(ScriptListLock());
-  for (const TSScripter* thread : script_engines_) {
+  for (const TSScripter* thread : script_threads_) {
     if (thread->task_id_ == task_id) return thread->ThreadName();
   }
   return Text();
@@ -119,7 +119,7 @@ Text TScriptManage::GetThreadName(int task_id) const {
 
 int TScriptManage::GetThreadID(const Text& thread_name) const {
   std::lock_guard lock(ScriptListLock());
-  for (const TSScripter* thread : script_engines_) {
+  for (const TSScripter* thread : script_threads_) {
     if (thread->ThreadName() == thread_name) return thread->task_id_;
   }
   return 0;
@@ -127,12 +127,12 @@ int TScriptManage::GetThreadID(const Text& thread_name) const {
 
 int TScriptManage::ScriptCount() const {
   std::lock_guard lock(ScriptListLock());
-  return static_cast<int>(script_engines_.size());
+  return static_cast<int>(script_threads_.size());
 }
 
 std::vector<TSScripter*> TScriptManage::ScriptEngines() const {
   std::lock_guard lock(ScriptListLock());
-  return script_engines_;
+  return script_threads_;
 }
 
 void TScriptManage::SetOnShowSpeed(TOnShowSpeed handler) {
@@ -153,7 +153,7 @@ bool TScriptManage::SpeedTimerRunning() const { return timer_ && timer_->Enabled
 void TScriptManage::DoShowSpeed() {
   if (!on_show_speed_) return;
   std::lock_guard lock(ScriptListLock());
-  for (TSScripter* thread : script_engines_) {
+  for (TSScripter* thread : script_threads_) {
     try {
       on_show_speed_(*thread, thread->WrokSpeed(), thread->WrokProgress());
     } catch (...) {
@@ -184,13 +184,13 @@ void TScriptManage::DoScriptOver(TSScripter& sender) {
   bool was_listed = false;
   {
     std::lock_guard lock(ScriptListLock());
-    auto it = std::find(script_engines_.begin(), script_engines_.end(), &sender);
-    if (it != script_engines_.end()) {
-      script_engines_.erase(it);
+    auto it = std::find(script_threads_.begin(), script_threads_.end(), &sender);
+    if (it != script_threads_.end()) {
+      script_threads_.erase(it);
       sender.manage_ = nullptr;
       was_listed = true;
     }
-    if (script_engines_.empty() && timer_) timer_->SetEnabled(false);
+    if (script_threads_.empty() && timer_) timer_->SetEnabled(false);
   }
   if (was_listed && OnRunOver) OnRunOver(sender, sender.Terminated());
 }
@@ -202,7 +202,7 @@ void TScriptManage::DoTraceLog(TDoScript& sender, const Text& msg) {
 
 void TScriptManage::Unlist(TSScripter* thread) {
   std::lock_guard lock(ScriptListLock());
-  std::erase(script_engines_, thread);
+  std::erase(script_threads_, thread);
   thread->manage_ = nullptr;
 }
 

@@ -58,7 +58,8 @@ class TScriptManage {
   int GetThreadID(const Text& thread_name) const;
 
   int ScriptCount() const;
-  // A copy of the list; the pointers are valid only under ScriptListLock.
+  // A copy of the list of running script threads; the pointers are valid
+  // only under ScriptListLock.
   std::vector<TSScripter*> ScriptEngines() const;
 
   // The timer exists while a speed handler is set and runs only while
@@ -89,7 +90,7 @@ class TScriptManage {
   // the destructor cuts: a thread may outlive its manager.
   struct Link;
   std::shared_ptr<Link> link_;
-  std::vector<TSScripter*> script_engines_;  // under ScriptListLock
+  std::vector<TSScripter*> script_threads_;  // under ScriptListLock
   TOnShowSpeed on_show_speed_;
   std::unique_ptr<MainTimer> timer_;
 };

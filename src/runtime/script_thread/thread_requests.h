@@ -1,7 +1,7 @@
 #pragma once
 
-// Work that other threads hand to a script thread: an engine context may only
-// be used on its own thread, so a parent's end callback or a read of another
+// Work that other threads hand to a script thread: a JavaScript context may
+// only be used on its own thread, so a parent's end callback or a read of another
 // script's variables is queued here and run by the owning thread when it
 // serves (at a host call, at its script's interrupt check, while it sleeps or
 // waits).
@@ -20,7 +20,7 @@ class ThreadRequests {
  public:
   // Owner, before Open: called under the queue's lock each time a request is
   // queued, so that a busy owner learns of it (for a script thread: an
-  // interrupt request to its engine). It must not use the queue. It is never
+  // interrupt request to its script object). It must not use the queue. It is never
   // called once Close has returned.
   void SetOnQueued(std::function<void()> on_queued);
   // Owner: accept requests from now on.

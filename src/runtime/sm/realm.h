@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/host_registry.h"
-#include "runtime/sm/engine.h"
+#include "runtime/sm/js_context.h"
 #include "runtime/sm/rooted.h"
 
 namespace leafcast::sm {

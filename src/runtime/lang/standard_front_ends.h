@@ -1,7 +1,7 @@
 #pragma once
 
-// The three front-ends, callable directly (tests, and `runvb`, which reuses
-// the Basic one).
+// The front-ends that come with the program: Pascal, Basic and the C dialect,
+// callable directly (tests, and `runvb`, which reuses the Basic one).
 
 #include "runtime/lang/front_end.h"
 
@@ -10,5 +10,9 @@ namespace leafcast::lang {
 Translation TranslatePascal(TextView source, const HostSignatures& host);
 Translation TranslateBasic(TextView source, const HostSignatures& host);
 Translation TranslateC(TextView source, const HostSignatures& host);
+
+// Registers the three under "Pascal", "Basic" and "C"; called once at process
+// start.
+void RegisterStandardFrontEnds();
 
 }  // namespace leafcast::lang

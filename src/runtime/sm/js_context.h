@@ -1,7 +1,7 @@
 #pragma once
 
-// Process set-up of SpiderMonkey and the one context each thread owns.
-// Internal to the engine facade.
+// Process set-up of SpiderMonkey (the engine) and the one JavaScript context
+// each thread owns. Internal to the engine facade.
 
 #include <atomic>
 #include <cstdint>

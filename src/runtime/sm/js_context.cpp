@@ -1,4 +1,4 @@
-#include "runtime/sm/engine.h"
+#include "runtime/sm/js_context.h"
 
 #include <js/BuildId.h>
 #include <js/Exception.h>

@@ -1,5 +1,6 @@
-// Downloads one 256 MiB body from a loopback server with THttpGet and with the
-// curl command-line tool, and prints how much longer THttpGet takes.
+// Downloads one 256 MiB body from a loopback server with THttpGet (to a file
+// and into memory) and with the curl command-line tool, and prints how the
+// times compare.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -141,13 +142,25 @@ BENCHMARK(BM_THttpGetToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_THttpGetToMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
-// The load on a shared machine changes from second to second, so the ratio
-// comes from rounds that alternate the two downloads, and their medians.
-double MedianRatio(int rounds) {
+// The load on a shared machine changes from second to second, so the ratios
+// come from rounds that alternate the downloads, and their medians.
+struct Medians {
+  double file = 0;
+  double memory = 0;
+  double curl = 0;
+};
+
+double Median(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[seconds.size() / 2];
+}
+
+Medians AlternatingMedians(int rounds) {
   const std::u16string url = leafcast::Utf8ToText(Server().Url());
   const std::string command = "curl -s -f --noproxy '*' -o /dev/null " + Server().Url();
   leafcast::THttpGet http;
-  std::vector<double> ours;
+  std::vector<double> file;
+  std::vector<double> memory;
   std::vector<double> curl;
   auto seconds = [](auto&& download) {
     const auto start = std::chrono::steady_clock::now();
@@ -155,17 +168,20 @@ double MedianRatio(int rounds) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   for (int i = 0; i < rounds; ++i) {
-    ours.push_back(seconds([&] {
+    file.push_back(seconds([&] {
       std::ofstream out("/dev/null", std::ios::binary);
       http.Get(url, out);
+    }));
+    memory.push_back(seconds([&] {
+      leafcast::Bytes body;
+      http.Get(url, body);
+      if (static_cast<int64_t>(body.size()) != kBodySize) throw std::runtime_error("short body");
     }));
     curl.push_back(seconds([&] {
       if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
     }));
   }
-  std::sort(ours.begin(), ours.end());
-  std::sort(curl.begin(), curl.end());
-  return ours[ours.size() / 2] / curl[curl.size() / 2];
+  return {Median(file), Median(memory), Median(curl)};
 }
 
 }  // namespace
@@ -173,10 +189,15 @@ double MedianRatio(int rounds) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  constexpr int kRounds = 9;
+  const Medians medians = AlternatingMedians(kRounds);
   std::printf(
-      "THttpGet / curl time ratio for a 256 MiB body (median of 9 alternating rounds): "
-      "%.3f (aim: at most 1.1)\n",
-      MedianRatio(9));
+      "Medians of %d alternating rounds for a 256 MiB body: THttpGet to a file %.0f ms, "
+      "into memory %.0f ms, curl %.0f ms\n",
+      kRounds, medians.file * 1000, medians.memory * 1000, medians.curl * 1000);
+  std::printf("THttpGet to a file / curl: %.3f (aim: at most 1.1)\n", medians.file / medians.curl);
+  std::printf("THttpGet into memory / to a file: %.3f (aim: at most 1.0)\n",
+              medians.memory / medians.file);
   benchmark::Shutdown();
   return 0;
 }

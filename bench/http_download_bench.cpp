@@ -1,6 +1,6 @@
-// Downloads one 256 MiB body from a loopback server with THttpGet (to a file
-// and into memory) and with the curl command-line tool, and prints how the
-// times compare.
+// Downloads one 256 MiB body from a loopback server with THttpGet (to
+// /dev/null, to a file on disk, into memory) and with the curl command-line
+// tool, and prints how the times compare.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "net/http_get.h"
 #include "net/speed_calc.h"
+#include "text/charset_detection.h"
 
 namespace {
 
@@ -127,6 +129,19 @@ void BM_THttpGetToMemory(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBodySize);
 }
 
+// As a script's page fetch uses it: the body decoded to text after the download.
+void BM_THttpGetToMemoryAndDecode(benchmark::State& state) {
+  const std::u16string url = leafcast::Utf8ToText(Server().Url());
+  leafcast::THttpGet http;
+  for (auto _ : state) {
+    leafcast::Bytes body;
+    http.Get(url, body);
+    const leafcast::Text text = leafcast::DecodePageBody(body, u"CHECK", http.Response().CharSet);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kBodySize);
+}
+
 void BM_CurlCommandLine(benchmark::State& state) {
   const std::string command = "curl -s -f --noproxy '*' -o /dev/null " + Server().Url();
   for (auto _ : state) {
@@ -140,12 +155,17 @@ void BM_CurlCommandLine(benchmark::State& state) {
 
 BENCHMARK(BM_THttpGetToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_THttpGetToMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_THttpGetToMemoryAndDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // The load on a shared machine changes from second to second, so the ratios
 // come from rounds that alternate the downloads, and their medians.
 struct Medians {
   double file = 0;
+  double disk = 0;
   double memory = 0;
   double curl = 0;
 };
@@ -159,7 +179,10 @@ Medians AlternatingMedians(int rounds) {
   const std::u16string url = leafcast::Utf8ToText(Server().Url());
   const std::string command = "curl -s -f --noproxy '*' -o /dev/null " + Server().Url();
   leafcast::THttpGet http;
+  const std::filesystem::path disk_file =
+      std::filesystem::temp_directory_path() / "leafcast_http_download_bench.bin";
   std::vector<double> file;
+  std::vector<double> disk;
   std::vector<double> memory;
   std::vector<double> curl;
   auto seconds = [](auto&& download) {
@@ -172,6 +195,10 @@ Medians AlternatingMedians(int rounds) {
       std::ofstream out("/dev/null", std::ios::binary);
       http.Get(url, out);
     }));
+    disk.push_back(seconds([&] {
+      std::ofstream out(disk_file, std::ios::binary | std::ios::trunc);
+      http.Get(url, out);
+    }));
     memory.push_back(seconds([&] {
       leafcast::Bytes body;
       http.Get(url, body);
@@ -181,7 +208,8 @@ Medians AlternatingMedians(int rounds) {
       if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
     }));
   }
-  return {Median(file), Median(memory), Median(curl)};
+  std::filesystem::remove(disk_file);
+  return {Median(file), Median(disk), Median(memory), Median(curl)};
 }
 
 }  // namespace
@@ -192,12 +220,14 @@ int main(int argc, char** argv) {
   constexpr int kRounds = 9;
   const Medians medians = AlternatingMedians(kRounds);
   std::printf(
-      "Medians of %d alternating rounds for a 256 MiB body: THttpGet to a file %.0f ms, "
-      "into memory %.0f ms, curl %.0f ms\n",
-      kRounds, medians.file * 1000, medians.memory * 1000, medians.curl * 1000);
-  std::printf("THttpGet to a file / curl: %.3f (aim: at most 1.1)\n", medians.file / medians.curl);
-  std::printf("THttpGet into memory / to a file: %.3f (aim: at most 1.0)\n",
-              medians.memory / medians.file);
+      "Medians of %d alternating rounds for a 256 MiB body: THttpGet to /dev/null %.0f ms, "
+      "to a file on disk %.0f ms, into memory %.0f ms; curl to /dev/null %.0f ms\n",
+      kRounds, medians.file * 1000, medians.disk * 1000, medians.memory * 1000,
+      medians.curl * 1000);
+  std::printf("THttpGet to /dev/null / curl: %.3f (aim: at most 1.1)\n",
+              medians.file / medians.curl);
+  std::printf("THttpGet into memory / to /dev/null: %.3f, / to a file on disk: %.3f\n",
+              medians.memory / medians.file, medians.memory / medians.disk);
   benchmark::Shutdown();
   return 0;
 }

@@ -501,6 +501,9 @@ void THttpGet::RunTransfer(Transfer& t) {
     }
     curl_multi_remove_handle(multi, easy);
   }
+  // Both live in the Transfer, which ends before the handle does.
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
   handles_->transfer = nullptr;
   t.EndUpload();
   t.EndDownload();

@@ -1,8 +1,12 @@
 #include "net/body_buffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "net/http_get.h"
@@ -70,6 +74,53 @@ TEST(AppendBody, ABodyOfTheAnnouncedLengthEndsInABufferOfThatSize) {
   http.Get(Utf8ToText(server.Url("/")), body);
   EXPECT_TRUE(body == content);
   EXPECT_EQ(body.capacity(), kSize);
+}
+
+// The address space this process has mapped, from /proc.
+size_t VirtualSize() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmSize:") {
+      size_t kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+  }
+  return 0;
+}
+
+// In a child process: fetches `url` with 64 MiB more address space than is in
+// use now, printing the error's code, the response code and the message.
+[[noreturn]] void FetchWithLittleAddressSpace(const Text& url) {
+  const size_t size = VirtualSize();
+  const rlimit limit{size + (size_t{64} << 20), size + (size_t{64} << 20)};
+  if (size == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  THttpGet http;
+  Bytes body;
+  try {
+    http.Get(url, body);
+  } catch (const HttpError& e) {
+    std::fprintf(stderr, "%d %d: %s\n", e.Code(), http.ResponseCode(), e.what());
+    std::_Exit(0);
+  }
+  std::_Exit(1);
+}
+
+TEST(AppendBody, RunningOutOfMemoryIsTheRequestsError) {
+  // A 1 GiB body, fetched where a 64 MiB buffer cannot be had.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr int64_t kSize = int64_t{1} << 30;
+  RawServer server([](RawConnection& c) {
+    static const std::string piece(1 << 20, 'x');
+    c.ReadRequest();
+    c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSize) + "\r\n\r\n");
+    for (int64_t sent = 0; sent < kSize && c.Send(piece); sent += piece.size()) {
+    }
+  });
+  const Text url = Utf8ToText(server.Url("/"));
+  EXPECT_EXIT(FetchWithLittleAddressSpace(url), ::testing::ExitedWithCode(0),
+              "-1 -1: Out of memory");
 }
 
 }  // namespace

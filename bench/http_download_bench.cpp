@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -199,6 +200,10 @@ Medians AlternatingMedians(int rounds) {
       std::ofstream out(disk_file, std::ios::binary | std::ios::trunc);
       http.Get(url, out);
     }));
+    // Written back before the next download, which it would slow down.
+    const int fd = open(disk_file.c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0) throw std::runtime_error("cannot flush the file");
+    close(fd);
     memory.push_back(seconds([&] {
       leafcast::Bytes body;
       http.Get(url, body);

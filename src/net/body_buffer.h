@@ -14,8 +14,9 @@ namespace leafcast {
 // memory. `expected_size`, the size `body` reaches if the announced length is
 // true (-1: none announced), only shortens a doubling step, so that a true
 // length ends in a buffer of exactly that size. Large buffers are backed by
-// huge pages where the system allows, as faulting them in 4 KiB at a time costs
-// more than receiving the data. Throws std::bad_alloc, leaving `body` as it was.
+// huge pages where the system allows, as faulting them in 4 KiB at a time can
+// cost more than receiving the data. Throws std::bad_alloc, leaving `body` as
+// it was.
 void AppendBody(Bytes& body, std::string_view data, int64_t expected_size);
 
 }  // namespace leafcast

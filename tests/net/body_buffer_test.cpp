@@ -90,13 +90,16 @@ size_t VirtualSize() {
   return 0;
 }
 
-// In a child process: fetches `url` with 64 MiB more address space than is in
-// use now, printing the error's code, the response code and the message.
+// In a child process: fetches `url`, leaving the body 64 MiB more address
+// space than is in use once it begins (the connection and its threads are up
+// by then), and prints the error's code, the response code and the message.
 [[noreturn]] void FetchWithLittleAddressSpace(const Text& url) {
-  const size_t size = VirtualSize();
-  const rlimit limit{size + (size_t{64} << 20), size + (size_t{64} << 20)};
-  if (size == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
   THttpGet http;
+  http.OnWorkBegin = [](THttpGet&, WorkMode, int64_t) {
+    const size_t size = VirtualSize();
+    const rlimit limit{size + (size_t{64} << 20), size + (size_t{64} << 20)};
+    if (size == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  };
   Bytes body;
   try {
     http.Get(url, body);

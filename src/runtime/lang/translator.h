@@ -4,6 +4,7 @@
 // types of declared names, line-for-line output, and the JavaScript forms of
 // indexing, assignment, reference parameters and host calls.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -147,8 +148,9 @@ class Translator {
   bool IsName(int ahead = 0) const { return IsIdent(ahead) && !IsReserved(Peek(ahead).text); }
   const Token& ExpectName();
   [[noreturn]] void Fail(const Token& at, TextView message) const;
-  // Bounds the recursion of the parser: deeper nesting is a compile error at
-  // its line, not a stack overflow.
+  // Bounds the recursion of the parser: nesting deeper than a script needs, or
+  // than the stack left to this thread holds, is a compile error at its line,
+  // not a stack overflow. Every recursive step of the parsers passes one.
   class Nesting {
    public:
     explicit Nesting(Translator& t);
@@ -262,6 +264,8 @@ class Translator {
   std::vector<std::map<Text, Symbol>> scopes_;
   int temps_ = 0;
   int depth_ = 0;
+  // The lowest stack address the parser may reach; set by Run.
+  uintptr_t stack_limit_ = 0;
   TextView source_;
 };
 

@@ -99,7 +99,7 @@ TEST(LangUnsupported, DeepNestingIsACompileErrorNotACrash) {
        "int f(int a) { return a; }\nint x = " + Repeat("f(", n) + "1" + Repeat(")", n) + ";", 2,
        "Nesting too deep"},
       {"c", TranslateC, "int x;\nint y = " + Repeat("x = ", n) + "1;", 2, "Nesting too deep"},
-      {"c", TranslateC, "int x = " + Repeat("x ? ", n) + "1" + Repeat(" : 0", n) + ";", 1,
+      {"c", TranslateC, "int y;\nint x = " + Repeat("y ? ", n) + "1" + Repeat(" : 0", n) + ";", 2,
        "Nesting too deep"},
       {"c", TranslateC, "int x = 1;\n" + Repeat("{\n", n) + Repeat("}\n", n), 202,
        "Nesting too deep"},

@@ -734,6 +734,7 @@ class CTranslator : public Translator {
       }
       return CallHost(t, *host, Arguments());
     }
+    RequireKnown(t);
     if (IsSym(u"(")) return CallUnknown(t.text, Arguments());
     Expr e = Make(t.text, TypeKind::kUnknown);
     e.assignable = true;

@@ -109,6 +109,7 @@ Translation Translator::Run() {
     closed_.assign(count + 1, false);
     scopes_.clear();
     PushScope();
+    units_ = host_.Units();
     Parse();
   } catch (const SyntaxError& e) {
     out.ok = false;
@@ -123,6 +124,7 @@ Translation Translator::Run() {
     js += lines_[i];
   }
   out.ok = true;
+  out.symbols = std::make_shared<UnitSymbols>(UnitSymbols{language_, scopes_.front()});
   out.js = TextToUtf8(js);
   out.prelude = PreludeJs();
   return out;
@@ -271,7 +273,23 @@ const Symbol* Translator::Lookup(TextView name) const {
     auto found = it->find(key);
     if (found != it->end()) return &found->second;
   }
+  for (const auto& unit : units_) {
+    if (language_ == Language::kC && unit->language == Language::kC) {
+      auto found = unit->names.find(key);
+      if (found != unit->names.end()) return &found->second;
+      continue;
+    }
+    // Pascal and Basic names match without regard to case, in either direction.
+    const Text lower = LowerAscii(name);
+    for (const auto& [unit_key, symbol] : unit->names)
+      if (LowerAscii(unit_key) == lower) return &symbol;
+  }
   return nullptr;
+}
+
+void Translator::RequireKnown(const Token& name) const {
+  if (host_.KnowsAll() && !host_.Knows(name.text))
+    Fail(name, u"Identifier not found \"" + name.text + u"\"");
 }
 
 Symbol* Translator::FindInScope(TextView name) {

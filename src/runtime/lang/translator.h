@@ -106,6 +106,11 @@ struct Expr {
   Text list;  // "[a, b]" when the expression was a plain bracketed list
 };
 
+struct UnitSymbols {
+  Language language;
+  std::map<Text, Symbol> names;  // by the unit language's key
+};
+
 // One standard routine: its name for the script, its prelude function and the
 // number of arguments it takes.
 struct StdRoutine {
@@ -173,7 +178,10 @@ class Translator {
   void PushScope();
   void PopScope();
   Symbol& Declare(const Token& name, Symbol symbol);
+  // A name of the text's scopes, else of a unit it includes.
   const Symbol* Lookup(TextView name) const;
+  // Fails at `name`, a name neither the text, its units nor the host define.
+  void RequireKnown(const Token& name) const;
   // The symbol of `name` in the innermost scope only.
   Symbol* FindInScope(TextView name);
   // A parameter of the routine being declared, in the routine's scope; one
@@ -262,6 +270,7 @@ class Translator {
   std::vector<bool> closed_;  // lines that hold an include directive
   int cur_ = 1;
   std::vector<std::map<Text, Symbol>> scopes_;
+  std::vector<std::shared_ptr<const UnitSymbols>> units_;
   int temps_ = 0;
   int depth_ = 0;
   // The lowest stack address the parser may reach; set by Run.

@@ -81,21 +81,24 @@ class CTranslator : public Translator {
       auto kind = CType(Peek(i).text);
       sig->result = MakeType(kind ? *kind : TypeKind::kObject);
       ParamScan scan{*sig};
+      bool param_const = false;  // a const reference takes values, as a copy would
       int k = j + 2;
       for (; Peek(k).kind != TokenKind::kEof && !IsSym(u"{", k) && !IsSym(u";", k); ++k) {
         bool close = IsSym(u")", k);
         if (IsSym(u",", k) || close) {
           scan.EndParam(IsWord(u"void", k - 1) && IsSym(u"(", k - 2));
+          param_const = false;
           if (close) break;
           continue;
         }
         if (!scan.any && IsIdent(k)) {
-          int t = IsWord(u"const", k) ? k + 1 : k;
+          param_const = IsWord(u"const", k);
+          int t = param_const ? k + 1 : k;
           auto param = CType(Peek(t).text);
           sig->params.push_back(MakeType(param ? *param : TypeKind::kObject));
         }
         scan.any = true;
-        if (IsSym(u"&", k)) scan.by_ref = true;
+        if (IsSym(u"&", k)) scan.by_ref = !param_const;
         if (IsSym(u"=", k)) scan.optional = true;
       }
       if (!IsSym(u"{", k + 1)) continue;
@@ -203,8 +206,9 @@ class CTranslator : public Translator {
     int n = 0;
     if (IsWord(u"void") && IsSym(u")", 1)) Next();
     while (!IsSym(u")")) {
+      const bool is_const = IsWord(u"const");
       TypeRef type = ParseTypeName();
-      bool by_ref = AcceptSym(u"&");
+      const bool by_ref = AcceptSym(u"&") && !is_const;
       AcceptSym(u"*");
       const Token& p = ExpectName();
       if (AcceptSym(u"[")) {

@@ -38,7 +38,8 @@ flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
   $(pkg-config --cflags icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto libzip libelf)"
 libs="$(pkg-config --libs icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto libzip libelf) -lpthread"
 
-# The code under test, built once with the sanitizers (and rebuilt when newer).
+# The code under test, built once with the sanitizers (and rebuilt when it or
+# any header is newer).
 sources="$(ls "$root"/src/text/*.cpp) $root/src/library/mask_match.cpp
   $(ls "$root"/src/runtime/lang/*.cpp)"
 objects=""
@@ -47,7 +48,8 @@ rm -f "$out/compile-failed"
 for src in $sources; do
   obj=$out/obj/$(echo "${src#"$root"/src/}" | tr / _).o
   objects="$objects $obj"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] ||
+    [ -n "$(find "$root/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
     echo "fuzz: compiling ${src#"$root"/}"
     # shellcheck disable=SC2086
     { $cxx $flags -fsanitize=fuzzer-no-link -c "$src" -o "$obj" || touch "$out/compile-failed"; } &

@@ -122,6 +122,16 @@ TEST_F(KnownNamesTest, HostNamesAndUnitDeclarationsAreKnown) {
   units["bad.pas"] = "#language Pascal\nprocedure P;\nbegin\n  lg(Cals);\nend;\n";
   EXPECT_EQ(Run("#language Pascal\nuses 'bad.pas';\nbegin\n  P;\nend."),
             "bad.pas|4:6|Identifier not found \"Cals\"");
+  // Basic: a unit's Sub takes its ByRef parameter by reference; an unknown
+  // routine is refused, an undeclared variable is allowed as in VB.
+  units["lib.bas"] =
+      "#language Basic\nSub Grow(ByRef n, by)\n  n = n + by\nEnd Sub\n"
+      "Function Twice(n As Integer) As Integer\n  Twice = n * 2\nEnd Function\n";
+  EXPECT_EQ(Run("#language Basic\n#include \"lib.bas\"\nDim n As Integer\nn = 1\nGrow n, 2\n"
+                "lg n\nlg Twice(n) / 4\nfresh = 5\nlg fresh"),
+            "3;1.5;5;");
+  EXPECT_EQ(Run("#language Basic\n#include \"lib.bas\"\nDim n\nGrw n, 2"),
+            "|4:1|Identifier not found \"Grw\"");
   // C: a unit's int function divides as int, its reference parameter is one.
   units["lib.h"] = "int half(int n) { return n / 2; }\nvoid bump(int& slot) { slot++; }\n";
   EXPECT_EQ(Run("#language C\n#include \"lib.h\"\nint n = 7;\nbump(n);\nlg(half(n) / 3);\n"

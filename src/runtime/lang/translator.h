@@ -155,7 +155,8 @@ class Translator {
   [[noreturn]] void Fail(const Token& at, TextView message) const;
   // Bounds the recursion of the parser: nesting deeper than a script needs, or
   // than the stack left to this thread holds, is a compile error at its line,
-  // not a stack overflow. Every recursive step of the parsers passes one.
+  // not a stack overflow. Every cycle of the parsers' recursion passes one, so
+  // the stack is checked whatever the shape of the nesting.
   class Nesting {
    public:
     explicit Nesting(Translator& t);

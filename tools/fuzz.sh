@@ -48,7 +48,7 @@ rm -f "$out/compile-failed"
 for src in $sources; do
   obj=$out/obj/$(echo "${src#"$root"/src/}" | tr / _).o
   objects="$objects $obj"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] ||
+  if [ ! -f "$obj" ] || [ -n "$(find "$src" -newer "$obj")" ] ||
     [ -n "$(find "$root/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
     echo "fuzz: compiling ${src#"$root"/}"
     # shellcheck disable=SC2086

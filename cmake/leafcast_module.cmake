@@ -38,6 +38,7 @@ function(leafcast_tests name)
   target_compile_definitions(${name}_tests PRIVATE
     LEAFCAST_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   leafcast_warnings(${name}_tests)
+  target_link_libraries(${name}_tests PRIVATE leafcast_test_support)
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()

@@ -3,6 +3,7 @@
 // The named entities pages use most, and decimal character references.
 
 #include <string>
+#include <string_view>
 
 #include "text/code_page.h"
 
@@ -21,6 +22,10 @@ void DecodeNamedEntities(std::string& utf8);
 // "&#" without a digit after it stays; hexadecimal references are not
 // decoded.
 Text DecodeNumericEntities(TextView s);
+// The same on UTF-8, giving what decoding the UTF-16 form and encoding it
+// back gives: decoded halves of a surrogate pair that meet combine, and a
+// half without its partner becomes "?".
+std::string DecodeNumericEntities(std::string_view utf8);
 
 // True when every character of s is a decimal digit; true for empty text.
 bool IsDigits(TextView s);

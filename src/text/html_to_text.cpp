@@ -20,22 +20,31 @@ View TrimControls(View s) {
   return s.substr(b, e - b);
 }
 
-void Replace(TRegExp& re, std::string& text, std::string_view pattern,
-             std::string_view replacement) {
+// The replacement, skipped without a search when the text lacks `needed`,
+// a piece that every match contains (setting the subject copies the text).
+void Replace(TRegExp& re, std::string& text, std::string_view pattern, std::string_view replacement,
+             std::string_view needed = {}) {
+  if (!needed.empty() && text.find(needed) == std::string::npos) return;
   re.SetRegEx(pattern);
   re.SetSubject(text);
   if (re.ReplaceAll(replacement)) text = re.Subject();
 }
 
 // Line breaks go and tabs become spaces: the markup alone decides the lines.
-std::string JoinLines(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+void JoinLines(std::string& s) {
+  size_t kept = 0;
   for (char c : s) {
     if (c == '\r' || c == '\n') continue;
-    out += c == '\t' ? ' ' : c;
+    s[kept++] = c == '\t' ? ' ' : c;
   }
-  return out;
+  s.resize(kept);
+}
+
+void TrimControlsInPlace(std::string& s) {
+  const std::string_view kept = TrimControls(std::string_view(s));
+  const size_t begin = static_cast<size_t>(kept.data() - s.data());
+  s.resize(begin + kept.size());
+  s.erase(0, begin);
 }
 
 // The ideographic space U+3000 in UTF-8, for the blank classes below.
@@ -57,8 +66,8 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   }
 
   std::unique_ptr<TRegExp> re = CreateRegExp();
-  text = JoinLines(text);
-  Replace(*re, text, "\\s{2,}", " ");
+  JoinLines(text);
+  text = markup::CollapseBlankRuns(text);
   // These patterns can backtrack without bound on hostile pages; their
   // linear forms give the same result.
   text = markup::RemoveElements(text);
@@ -69,14 +78,14 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
 
   if (use_document) {
     text = HtmlDocumentText(text);
-  } else if (text.find("&#") != std::string::npos) {
-    text = TextToUtf8(DecodeNumericEntities(Utf8ToText(text)));
+  } else {
+    text = DecodeNumericEntities(std::string_view(text));
   }
-  text = std::string(TrimControls(std::string_view(text)));
+  TrimControlsInPlace(text);
 
-  Replace(*re, text, "(\\n\\r){3,}", "\r\n\r\n");
-  Replace(*re, text, "\\n{3,}", "\r\n");
-  Replace(*re, text, "\\r{3,}", "\r\n");
+  Replace(*re, text, "(\\n\\r){3,}", "\r\n\r\n", "\n\r\n\r\n\r");
+  Replace(*re, text, "\\n{3,}", "\r\n", "\n\n\n");
+  Replace(*re, text, "\\r{3,}", "\r\n", "\r\r\r");
 
   if (free_space == 1) {
     re->SetRegEx("(\\r\\n)[\\s" IDEOGRAPHIC_SPACE "]*(\\r\\n)");
@@ -88,7 +97,7 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   } else if (free_space >= 2) {
     Replace(*re, text, "(\\r\\n)[\\s" IDEOGRAPHIC_SPACE "]+", "$1");
     text = markup::TrimBlanksBeforeLineBreaks(text);
-    Replace(*re, text, "(^" IDEOGRAPHIC_SPACE "|" IDEOGRAPHIC_SPACE "$)+?", "");
+    Replace(*re, text, "(^" IDEOGRAPHIC_SPACE "|" IDEOGRAPHIC_SPACE "$)+?", "", IDEOGRAPHIC_SPACE);
   }
   return Utf8ToText(TrimControls(std::string_view(text)));
 }

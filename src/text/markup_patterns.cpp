@@ -517,6 +517,23 @@ std::string RemoveHiddenElements(std::string_view s) {
   });
 }
 
+std::string CollapseBlankRuns(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t run = i;
+    while (run < s.size() && IsBlank(s[run])) ++run;
+    if (run - i >= 2) {
+      out.push_back(' ');
+      i = run;
+    } else {
+      out.push_back(s[i]);
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string TrimBlanksBeforeLineBreaks(std::string_view s) {
   auto blank_length = [&](size_t i) -> size_t {
     if (IsBlank(s[i])) return 1;

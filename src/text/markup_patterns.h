@@ -51,6 +51,9 @@ std::string BareParagraphAndBreakTags(std::string_view s);
 // exist, so the element goes with its content)
 std::string RemoveHiddenElements(std::string_view s);
 
+// \s{2,}  ->  " "
+std::string CollapseBlankRuns(std::string_view s);
+
 // [\s\x{3000}]+(\r\n)  ->  "$1"
 std::string TrimBlanksBeforeLineBreaks(std::string_view s);
 

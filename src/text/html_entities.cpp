@@ -216,10 +216,13 @@ Text DecodeNumericEntities(TextView s) {
   return out;
 }
 
-std::string DecodeNumericEntities(std::string_view utf8) {
+void DecodeNumericEntities(std::string_view utf8, std::string& out) {
+  out.clear();
   size_t amp = utf8.find("&#");
-  if (amp == std::string_view::npos) return std::string(utf8);
-  std::string out;
+  if (amp == std::string_view::npos) {
+    out.append(utf8);
+    return;
+  }
   out.reserve(utf8.size());
   Utf8Sink sink(out);
   size_t copied = 0;
@@ -246,7 +249,6 @@ std::string DecodeNumericEntities(std::string_view utf8) {
   }
   sink.Bytes(utf8.substr(copied));
   sink.Flush();
-  return out;
 }
 
 }  // namespace leafcast

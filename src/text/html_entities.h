@@ -25,7 +25,8 @@ Text DecodeNumericEntities(TextView s);
 // The same on UTF-8, giving what decoding the UTF-16 form and encoding it
 // back gives: decoded halves of a surrogate pair that meet combine, and a
 // half without its partner becomes "?".
-std::string DecodeNumericEntities(std::string_view utf8);
+// The result goes into out, which must not hold utf8.
+void DecodeNumericEntities(std::string_view utf8, std::string& out);
 
 // True when every character of s is a decimal digit; true for empty text.
 bool IsDigits(TextView s);

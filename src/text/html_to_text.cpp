@@ -67,19 +67,22 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
 
   std::unique_ptr<TRegExp> re = CreateRegExp();
   JoinLines(text);
-  text = markup::CollapseBlankRuns(text);
-  // These patterns can backtrack without bound on hostile pages; their
-  // linear forms give the same result.
-  text = markup::RemoveElements(text);
-  text = markup::RemoveConditionalComments(text);
-  text = markup::RemoveComments(text);
-  text = markup::BreakAtBlockTags(text);
-  text = markup::RemoveListedTags(text);
+  // The linear forms of these patterns give the same result: the engine can
+  // backtrack without bound on hostile pages, and each of its replacements
+  // copies a large page several times. Two buffers serve all the steps.
+  std::string scratch;
+  markup::Apply(markup::CollapseBlankRuns, text, scratch);
+  markup::Apply(markup::RemoveElements, text, scratch);
+  markup::Apply(markup::RemoveConditionalComments, text, scratch);
+  markup::Apply(markup::RemoveComments, text, scratch);
+  markup::Apply(markup::BreakAtBlockTags, text, scratch);
+  markup::Apply(markup::RemoveListedTags, text, scratch);
 
   if (use_document) {
     text = HtmlDocumentText(text);
   } else {
-    text = DecodeNumericEntities(std::string_view(text));
+    DecodeNumericEntities(text, scratch);
+    text.swap(scratch);
   }
   TrimControlsInPlace(text);
 
@@ -88,15 +91,13 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   Replace(*re, text, "\\r{3,}", "\r\n", "\r\r\r");
 
   if (free_space == 1) {
-    re->SetRegEx("(\\r\\n)[\\s" IDEOGRAPHIC_SPACE "]*(\\r\\n)");
-    while (true) {
-      re->SetSubject(text);
-      if (!re->ReplaceAll("\r\n")) break;
-      text = re->Subject();
-    }
+    // Until nothing matches: a pass leaves a break where it joined lines.
+    do {
+      markup::Apply(markup::JoinBlankLines, text, scratch);
+    } while (text.size() < scratch.size());
   } else if (free_space >= 2) {
-    Replace(*re, text, "(\\r\\n)[\\s" IDEOGRAPHIC_SPACE "]+", "$1");
-    text = markup::TrimBlanksBeforeLineBreaks(text);
+    markup::Apply(markup::DropBlanksAfterLineBreaks, text, scratch);
+    markup::Apply(markup::TrimBlanksBeforeLineBreaks, text, scratch);
     Replace(*re, text, "(^" IDEOGRAPHIC_SPACE "|" IDEOGRAPHIC_SPACE "$)+?", "", IDEOGRAPHIC_SPACE);
   }
   return Utf8ToText(TrimControls(std::string_view(text)));

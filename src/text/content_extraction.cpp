@@ -216,7 +216,7 @@ std::vector<bool> PickLines(const std::vector<std::string_view>& lines, const Me
 std::string FillPicked(const std::vector<std::string_view>& lines,
                        const std::vector<Candidate>& candidates, const std::vector<bool>& picked,
                        int gap_limit, std::string& order) {
-  std::string result;
+  std::vector<size_t> taken;
   size_t prev = 0;
   for (size_t k = 0; k < candidates.size(); ++k) {
     if (!picked[k]) continue;
@@ -225,16 +225,21 @@ std::string FillPicked(const std::vector<std::string_view>& lines,
       for (size_t m = prev + 1; m < at; ++m) {
         // The check compares a line number with candidate numbers.
         if (m < picked.size() && picked[m]) continue;
-        result += lines[m];
+        taken.push_back(m);
         order += '_';
         order += std::to_string(m);
         order += "\r\n";
       }
     }
     order += std::to_string(at) + "\r\n";
-    result += lines[at];
+    taken.push_back(at);
     prev = at;
   }
+  size_t size = 0;
+  for (size_t m : taken) size += lines[m].size();
+  std::string result;
+  result.reserve(size);
+  for (size_t m : taken) result += lines[m];
   return result;
 }
 
@@ -263,23 +268,25 @@ bool AnalyzeContentOptions::DiagnosticsRequested() {
 Text AnalyzeContent(TextView content, TextView abs_url, int index_pre,
                     const AnalyzeContentOptions& options) {
   if (content.empty()) return {};
-  const std::string flat = Flatten(TextToUtf8(content));
-  const std::vector<std::string_view> lines = SplitLines(flat);
+  std::string result;
+  {
+    // The flattened page goes before the result is converted: a large page
+    // then needs less memory at its peak.
+    const std::string flat = Flatten(TextToUtf8(content));
+    const std::vector<std::string_view> lines = SplitLines(flat);
+    const bool automatic = index_pre == -1;
+    const Measures measures = MeasureLines(lines, automatic, options);
+    const int64_t threshold = automatic ? measures.auto_score : index_pre;
+    const std::vector<bool> picked = PickLines(lines, measures, automatic, threshold, options);
+    std::string order;  // _b.txt
+    result = FillPicked(lines, measures.candidates, picked, options.gap_limit, order);
 
-  const bool automatic = index_pre == -1;
-  const Measures measures = MeasureLines(lines, automatic, options);
-  const int64_t threshold = automatic ? measures.auto_score : index_pre;
-  const std::vector<bool> picked = PickLines(lines, measures, automatic, threshold, options);
-  std::string order;  // _b.txt
-  const std::string result =
-      FillPicked(lines, measures.candidates, picked, options.gap_limit, order);
-
-  if (options.write_diagnostics) {
-    SaveTextFile(0, u"a.txt", TextToAnsi(Utf8ToText(flat)));
-    SaveTextFile(0, u"a_.txt", TextToAnsi(Utf8ToText(measures.records)));
-    SaveTextFile(0, u"_b.txt", order);
+    if (options.write_diagnostics) {
+      SaveTextFile(0, u"a.txt", TextToAnsi(Utf8ToText(flat)));
+      SaveTextFile(0, u"a_.txt", TextToAnsi(Utf8ToText(measures.records)));
+      SaveTextFile(0, u"_b.txt", order);
+    }
   }
-
   if (!abs_url.empty() && markup::FindNoCase(result, 0, "<img") != npos) {
     return MarkImages(result, abs_url);
   }

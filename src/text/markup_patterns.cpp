@@ -111,7 +111,9 @@ struct Hit {
 template <class Try>
 void ReplaceAtTags(std::string_view s, std::string& out, Try try_at) {
   out.clear();
-  out.reserve(s.size());
+  // Room for the line breaks some routines add: growing a large buffer
+  // would copy it into fresh memory.
+  out.reserve(s.size() + s.size() / 4);
   size_t copied = 0;
   for (size_t lt = s.find('<'); lt != npos;) {
     Hit hit = try_at(lt, copied);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -79,6 +80,7 @@ std::string Flatten(std::string text) {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) + 1);
   size_t from = 0;
   while (true) {
     size_t cr = text.find('\r', from);
@@ -131,6 +133,7 @@ LineCounts CountLine(std::string_view line) {
 Measures MeasureLines(const std::vector<std::string_view>& lines, bool automatic,
                       const AnalyzeContentOptions& options) {
   Measures m;
+  m.candidates.reserve(lines.size());
   int64_t best_len = -1;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
@@ -212,11 +215,18 @@ std::vector<bool> PickLines(const std::vector<std::string_view>& lines, const Me
 }
 
 // The picked lines in page order, with the lines of short gaps between two
-// picks; `order` receives the line numbers for _b.txt.
-std::string FillPicked(const std::vector<std::string_view>& lines,
-                       const std::vector<Candidate>& candidates, const std::vector<bool>& picked,
-                       int gap_limit, std::string& order) {
-  std::vector<size_t> taken;
+// picks, moved to the front of the flattened page that holds them (each line
+// lies after everything written before it), which is then cut after them;
+// `order` receives the line numbers for _b.txt.
+void KeepPicked(std::string& flat, const std::vector<std::string_view>& lines,
+                const std::vector<Candidate>& candidates, const std::vector<bool>& picked,
+                int gap_limit, std::string& order) {
+  size_t kept = 0;
+  auto keep = [&](size_t m) {
+    const size_t from = static_cast<size_t>(lines[m].data() - flat.data());
+    std::memmove(flat.data() + kept, flat.data() + from, lines[m].size());
+    kept += lines[m].size();
+  };
   size_t prev = 0;
   for (size_t k = 0; k < candidates.size(); ++k) {
     if (!picked[k]) continue;
@@ -225,22 +235,17 @@ std::string FillPicked(const std::vector<std::string_view>& lines,
       for (size_t m = prev + 1; m < at; ++m) {
         // The check compares a line number with candidate numbers.
         if (m < picked.size() && picked[m]) continue;
-        taken.push_back(m);
+        keep(m);
         order += '_';
         order += std::to_string(m);
         order += "\r\n";
       }
     }
     order += std::to_string(at) + "\r\n";
-    taken.push_back(at);
+    keep(at);
     prev = at;
   }
-  size_t size = 0;
-  for (size_t m : taken) size += lines[m].size();
-  std::string result;
-  result.reserve(size);
-  for (size_t m : taken) result += lines[m];
-  return result;
+  flat.resize(kept);
 }
 
 // Replaces every image tag of the result by its marker, tag by tag.
@@ -268,24 +273,22 @@ bool AnalyzeContentOptions::DiagnosticsRequested() {
 Text AnalyzeContent(TextView content, TextView abs_url, int index_pre,
                     const AnalyzeContentOptions& options) {
   if (content.empty()) return {};
-  std::string result;
+  // The result is built inside the flattened page, and the lines and scores
+  // go before it is converted: a large page needs less memory at its peak.
+  std::string result = Flatten(TextToUtf8(content));
   {
-    // The flattened page goes before the result is converted: a large page
-    // then needs less memory at its peak.
-    const std::string flat = Flatten(TextToUtf8(content));
-    const std::vector<std::string_view> lines = SplitLines(flat);
+    const std::vector<std::string_view> lines = SplitLines(result);
     const bool automatic = index_pre == -1;
     const Measures measures = MeasureLines(lines, automatic, options);
     const int64_t threshold = automatic ? measures.auto_score : index_pre;
     const std::vector<bool> picked = PickLines(lines, measures, automatic, threshold, options);
-    std::string order;  // _b.txt
-    result = FillPicked(lines, measures.candidates, picked, options.gap_limit, order);
-
     if (options.write_diagnostics) {
-      SaveTextFile(0, u"a.txt", TextToAnsi(Utf8ToText(flat)));
+      SaveTextFile(0, u"a.txt", TextToAnsi(Utf8ToText(result)));
       SaveTextFile(0, u"a_.txt", TextToAnsi(Utf8ToText(measures.records)));
-      SaveTextFile(0, u"_b.txt", order);
     }
+    std::string order;  // _b.txt
+    KeepPicked(result, lines, measures.candidates, picked, options.gap_limit, order);
+    if (options.write_diagnostics) SaveTextFile(0, u"_b.txt", order);
   }
   if (!abs_url.empty() && markup::FindNoCase(result, 0, "<img") != npos) {
     return MarkImages(result, abs_url);

@@ -63,13 +63,12 @@ bool NameAt(std::basic_string_view<Char> s, size_t pos, std::string_view name) {
 void AppendValue(Text& out, const Entity& entity) { out.append(entity.value); }
 void AppendValue(std::string& out, const Entity& entity) { out.append(entity.utf8); }
 
+// Rows that find something rebuild the text into out, which then changes
+// places with s: two buffers serve the whole table.
 template <class String>
-void ApplyTable(String& s) {
+void ApplyTable(String& s, String& out) {
   using Char = typename String::value_type;
   using View = std::basic_string_view<Char>;
-  // Rows that find something rebuild the text into the buffer the previous
-  // rebuild left, so a page pays for its allocations once.
-  String out;
   for (const Entity& entity : kEntities) {
     View view(s);
     size_t amp = FindAmpersand(view, 0);
@@ -183,8 +182,17 @@ std::pair<size_t, char16_t> DigitsAt(View s, size_t pos) {
 
 }  // namespace
 
-void DecodeNamedEntities(Text& s) { ApplyTable(s); }
-void DecodeNamedEntities(std::string& utf8) { ApplyTable(utf8); }
+void DecodeNamedEntities(Text& s) {
+  Text scratch;
+  ApplyTable(s, scratch);
+}
+
+void DecodeNamedEntities(std::string& utf8) {
+  std::string scratch;
+  ApplyTable(utf8, scratch);
+}
+
+void DecodeNamedEntities(std::string& utf8, std::string& scratch) { ApplyTable(utf8, scratch); }
 
 bool IsDigits(TextView s) {
   for (char16_t c : s) {

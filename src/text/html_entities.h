@@ -16,6 +16,8 @@ namespace leafcast {
 // alike, since every entity is ASCII.
 void DecodeNamedEntities(Text& s);
 void DecodeNamedEntities(std::string& utf8);
+// The same with a working buffer the caller keeps for later steps.
+void DecodeNamedEntities(std::string& utf8, std::string& scratch);
 
 // Replaces "&#" followed by one to seven decimal digits and one more
 // character (normally ";") by the UTF-16 unit of that number modulo 65536.

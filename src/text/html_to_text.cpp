@@ -56,7 +56,8 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   if (TrimControls(s).empty()) return Text(s);
 
   std::string text = TextToUtf8(s);
-  DecodeNamedEntities(text);
+  std::string scratch;
+  DecodeNamedEntities(text, scratch);
   if (text.find('<') == std::string::npos || text.find('>') == std::string::npos) {
     // Plain text keeps its own characters exactly, so it is decoded as UTF-16.
     Text plain(s);
@@ -70,7 +71,6 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   // The linear forms of these patterns give the same result: the engine can
   // backtrack without bound on hostile pages, and each of its replacements
   // copies a large page several times. Two buffers serve all the steps.
-  std::string scratch;
   markup::Apply(markup::CollapseBlankRuns, text, scratch);
   markup::Apply(markup::RemoveElements, text, scratch);
   markup::Apply(markup::RemoveConditionalComments, text, scratch);
@@ -100,6 +100,9 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
     markup::Apply(markup::TrimBlanksBeforeLineBreaks, text, scratch);
     Replace(*re, text, "(^" IDEOGRAPHIC_SPACE "|" IDEOGRAPHIC_SPACE "$)+?", "", IDEOGRAPHIC_SPACE);
   }
+  // The working buffer goes before the result is made: a large page then
+  // needs less memory at its peak.
+  std::string().swap(scratch);
   return Utf8ToText(TrimControls(std::string_view(text)));
 }
 

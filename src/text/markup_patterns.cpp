@@ -113,7 +113,7 @@ void ReplaceAtTags(std::string_view s, std::string& out, Try try_at) {
   out.clear();
   // Room for the line breaks some routines add: growing a large buffer
   // would copy it into fresh memory.
-  out.reserve(s.size() + s.size() / 4);
+  out.reserve(s.size() + s.size() / 16 + 16);
   size_t copied = 0;
   for (size_t lt = s.find('<'); lt != npos;) {
     Hit hit = try_at(lt, copied);

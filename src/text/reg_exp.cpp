@@ -174,6 +174,10 @@ struct TRegExp::Impl {
   int64_t call_started_ns = 0;
   int64_t cpu_used_ns = 0;
   int64_t cpu_read_at_ns = 0;
+  // When the call began by the monotonic clock, and whether call_started_ns
+  // is known yet.
+  int64_t call_began_ns = 0;
+  bool cpu_anchored = false;
 
   // The last match: offsets of groups 0..count into the subject the search
   // ran on (PCRE2_UNSET for a group that took no part).
@@ -250,9 +254,8 @@ struct TRegExp::Impl {
    public:
     explicit CallScope(Impl& impl) : impl_(impl) {
       if (impl_.call_depth++ == 0) {
-        impl_.cpu_read_at_ns = MonotonicNs();
-        impl_.call_started_ns = ThreadCpuNs();
-        impl_.cpu_used_ns = 0;
+        impl_.call_began_ns = MonotonicNs();
+        impl_.cpu_anchored = false;
       }
     }
     ~CallScope() { --impl_.call_depth; }
@@ -271,14 +274,26 @@ struct TRegExp::Impl {
     if (ThisThreadStopRequested()) throw StoppedError();
     if (call_depth == 0) return;
     const int64_t budget_ms = g_match_budget_ms.load();
-    // A thread's processor time grows no faster than the clock, so the
-    // processor time is read again only once the time since its last
-    // reading could have used up the rest of the budget.
+    const int64_t budget_ns = budget_ms * 1'000'000;
+    // A thread's processor time grows no faster than the clock, and reading
+    // it is a system call: most calls end long before they could spend the
+    // budget and never read it. A longer call reads it once a 64th of the
+    // budget has passed and counts all the time before as processor time
+    // (an overestimate by what the thread waited in that time); after that
+    // it is read again only once the time since the last reading could
+    // have used up the rest of the budget.
     const int64_t now = MonotonicNs();
-    if (cpu_used_ns + (now - cpu_read_at_ns) <= budget_ms * 1'000'000) return;
+    if (!cpu_anchored) {
+      if (now - call_began_ns <= budget_ns / 64) return;
+      cpu_anchored = true;
+      call_started_ns = ThreadCpuNs() - (now - call_began_ns);
+      cpu_used_ns = now - call_began_ns;
+      cpu_read_at_ns = now;
+    }
+    if (cpu_used_ns + (now - cpu_read_at_ns) <= budget_ns) return;
     cpu_used_ns = ThreadCpuNs() - call_started_ns;
     cpu_read_at_ns = now;
-    if (cpu_used_ns > budget_ms * 1'000'000) {
+    if (cpu_used_ns > budget_ns) {
       const std::string limit = budget_ms % 1000 == 0 ? std::to_string(budget_ms / 1000) + " s"
                                                       : std::to_string(budget_ms) + " ms";
       Fail("the search took more than " + limit +
@@ -300,10 +315,13 @@ struct TRegExp::Impl {
     size_t at = from;
     size_t slice = kFirstSlice;
     int rc = PCRE2_ERROR_NOMATCH;
-    while (true) {
+    // Slices are timed by the thread's processor time (the clock also counts
+    // waiting for a core on a loaded machine), which is a system call; the
+    // first slice of a search, where most searches end, goes untimed.
+    for (bool first = true;; first = false) {
       const bool last = !sliced || text.size() - at <= slice;
       pcre2_set_offset_limit(match_context.get(), last ? PCRE2_UNSET : at + slice);
-      const int64_t began = MonotonicNs();
+      const int64_t began = first || last ? 0 : ThreadCpuNs();
       rc = run(at, 0);
       // A subject too large for the JIT stack still gets an answer.
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(at, PCRE2_NO_JIT);
@@ -312,7 +330,7 @@ struct TRegExp::Impl {
       // character's first byte.
       at += slice + 1;
       while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-      const int64_t took = MonotonicNs() - began;
+      const int64_t took = first ? 0 : ThreadCpuNs() - began;
       if (took < kQuickSliceNs) {
         slice = std::min(slice * 2, kMaxSlice);
       } else if (took > kSlowSliceNs) {

@@ -1,8 +1,10 @@
-// Downloads one 256 MiB body from a loopback server with THttpGet and with the
-// curl command-line tool, and prints how much longer THttpGet takes.
+// Downloads one 256 MiB body from a loopback server with THttpGet (to
+// /dev/null, to a file on disk, into memory) and with the curl command-line
+// tool, and prints how the times compare.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +22,7 @@
 
 #include "net/http_get.h"
 #include "net/speed_calc.h"
+#include "text/charset_detection.h"
 
 namespace {
 
@@ -126,6 +130,19 @@ void BM_THttpGetToMemory(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBodySize);
 }
 
+// As a script's page fetch uses it: the body decoded to text after the download.
+void BM_THttpGetToMemoryAndDecode(benchmark::State& state) {
+  const std::u16string url = leafcast::Utf8ToText(Server().Url());
+  leafcast::THttpGet http;
+  for (auto _ : state) {
+    leafcast::Bytes body;
+    http.Get(url, body);
+    const leafcast::Text text = leafcast::DecodePageBody(body, u"CHECK", http.Response().CharSet);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kBodySize);
+}
+
 void BM_CurlCommandLine(benchmark::State& state) {
   const std::string command = "curl -s -f --noproxy '*' -o /dev/null " + Server().Url();
   for (auto _ : state) {
@@ -139,15 +156,35 @@ void BM_CurlCommandLine(benchmark::State& state) {
 
 BENCHMARK(BM_THttpGetToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_THttpGetToMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_THttpGetToMemoryAndDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
-// The load on a shared machine changes from second to second, so the ratio
-// comes from rounds that alternate the two downloads, and their medians.
-double MedianRatio(int rounds) {
+// The load on a shared machine changes from second to second, so the ratios
+// come from rounds that alternate the downloads, and their medians.
+struct Medians {
+  double file = 0;
+  double disk = 0;
+  double memory = 0;
+  double curl = 0;
+};
+
+double Median(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[seconds.size() / 2];
+}
+
+Medians AlternatingMedians(int rounds) {
   const std::u16string url = leafcast::Utf8ToText(Server().Url());
   const std::string command = "curl -s -f --noproxy '*' -o /dev/null " + Server().Url();
   leafcast::THttpGet http;
-  std::vector<double> ours;
+  const std::filesystem::path disk_file =
+      std::filesystem::temp_directory_path() / "leafcast_http_download_bench.bin";
+  std::vector<double> file;
+  std::vector<double> disk;
+  std::vector<double> memory;
   std::vector<double> curl;
   auto seconds = [](auto&& download) {
     const auto start = std::chrono::steady_clock::now();
@@ -155,17 +192,29 @@ double MedianRatio(int rounds) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   for (int i = 0; i < rounds; ++i) {
-    ours.push_back(seconds([&] {
+    file.push_back(seconds([&] {
       std::ofstream out("/dev/null", std::ios::binary);
       http.Get(url, out);
+    }));
+    disk.push_back(seconds([&] {
+      std::ofstream out(disk_file, std::ios::binary | std::ios::trunc);
+      http.Get(url, out);
+    }));
+    // Written back before the next download, which it would slow down.
+    const int fd = open(disk_file.c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0) throw std::runtime_error("cannot flush the file");
+    close(fd);
+    memory.push_back(seconds([&] {
+      leafcast::Bytes body;
+      http.Get(url, body);
+      if (static_cast<int64_t>(body.size()) != kBodySize) throw std::runtime_error("short body");
     }));
     curl.push_back(seconds([&] {
       if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
     }));
   }
-  std::sort(ours.begin(), ours.end());
-  std::sort(curl.begin(), curl.end());
-  return ours[ours.size() / 2] / curl[curl.size() / 2];
+  std::filesystem::remove(disk_file);
+  return {Median(file), Median(disk), Median(memory), Median(curl)};
 }
 
 }  // namespace
@@ -173,10 +222,17 @@ double MedianRatio(int rounds) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  constexpr int kRounds = 9;
+  const Medians medians = AlternatingMedians(kRounds);
   std::printf(
-      "THttpGet / curl time ratio for a 256 MiB body (median of 9 alternating rounds): "
-      "%.3f (aim: at most 1.1)\n",
-      MedianRatio(9));
+      "Medians of %d alternating rounds for a 256 MiB body: THttpGet to /dev/null %.0f ms, "
+      "to a file on disk %.0f ms, into memory %.0f ms; curl to /dev/null %.0f ms\n",
+      kRounds, medians.file * 1000, medians.disk * 1000, medians.memory * 1000,
+      medians.curl * 1000);
+  std::printf("THttpGet to /dev/null / curl: %.3f (aim: at most 1.1)\n",
+              medians.file / medians.curl);
+  std::printf("THttpGet into memory / to /dev/null: %.3f, / to a file on disk: %.3f\n",
+              medians.memory / medians.file, medians.memory / medians.disk);
   benchmark::Shutdown();
   return 0;
 }

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "net/body_buffer.h"
+
 namespace leafcast {
 namespace {
 
@@ -79,7 +81,52 @@ std::optional<std::string> ContentLengthOf(std::string_view line) {
   }
 }
 
+// The request's header lines for curl, and its cookie lines joined into one
+// value, as servers read only one Cookie header.
+struct RequestHeaders {
+  SlistPtr list;
+  std::string cookies;
+};
+
+RequestHeaders RequestHeaderLines(const HttpRequest& request) {
+  RequestHeaders headers;
+  auto add = [&](const std::string& line) {
+    curl_slist* next = curl_slist_append(headers.list.get(), line.c_str());
+    if (next == nullptr) throw HttpError(-1, "Out of memory.");
+    headers.list.release();
+    headers.list.reset(next);
+  };
+  for (const Text& line : request.HeaderLines()) {
+    std::string ascii = Ascii(line);
+    if (ascii.size() >= 7 && strncasecmp(ascii.c_str(), "Cookie:", 7) == 0) {
+      const size_t value = ascii.find_first_not_of(' ', 7);
+      if (value == std::string::npos) continue;
+      if (!headers.cookies.empty()) headers.cookies += "; ";
+      headers.cookies += ascii.substr(value);
+      continue;
+    }
+    // "Name:" alone (blanks after it too) would make curl drop the header;
+    // "Name;" sends it empty.
+    while (!ascii.empty() && ascii.back() == ' ') ascii.pop_back();
+    if (!ascii.empty() && ascii.back() == ':') ascii.back() = ';';
+    add(ascii);
+  }
+  // Keep curl from adding headers of its own.
+  if (request.Accept.empty()) add("Accept:");
+  if (request.ContentType.empty()) add("Content-Type:");
+  add("Expect:");
+  return headers;
+}
+
 }  // namespace
+
+// Where a redirect chain stands: what the next request sends, and where.
+struct THttpGet::Hop {
+  HttpMethod method;
+  Text target;
+  std::string_view source;
+  int redirects;
+};
 
 // Everything curl needs across requests: the easy handle (with its cookie
 // store), the multi handle (connection cache, wake-up) and the abort flag.
@@ -106,6 +153,8 @@ class THttpGet::Transfer {
   HttpMethod method_;
   std::string_view source_;
   const Sink& sink_;
+  RequestHeaders headers_;
+  CURLcode result_ = CURLE_OK;
   char error_buffer_[CURL_ERROR_SIZE] = {};
   std::exception_ptr error_;
   bool new_connection_ = false;
@@ -319,12 +368,12 @@ void THttpGet::Disconnect() {
   curl_multi_wakeup(handles_->multi.get());
 }
 
-// The buffer grows as the body arrives, never from the announced length: a
-// false length must not claim memory the body never fills.
 THttpGet::Sink THttpGet::BufferSink(Bytes& body) {
-  return {[&body](std::string_view data) {
+  const auto start = static_cast<int64_t>(body.size());
+  return {[this, &body, start](std::string_view data) {
+    const int64_t length = response_.ContentLength;
     try {
-      body.append(data);
+      AppendBody(body, data, length < 0 ? -1 : start + length);
     } catch (const std::bad_alloc&) {
       throw HttpError(-1, "Out of memory: the response body is too large (" +
                               std::to_string(body.size()) + " bytes received).");
@@ -360,169 +409,154 @@ void THttpGet::Head(TextView url) { Perform(HttpMethod::kHead, url, {}, Sink{});
 void THttpGet::Perform(HttpMethod method, TextView url, std::string_view source, const Sink& sink) {
   handles_->abort = false;
   response_.Clear();
+  Hop hop{method, Text(url), source, 0};
+  while (true) {
+    Transfer t(*this, hop.method, hop.source, sink);
+    t.headers_ = RequestHeaderLines(request_);
+    SetTransferOptions(t, hop.target);
+    RunTransfer(t);
+    ThrowTransferError(t);
+    if (!NextHop(hop)) return;
+  }
+}
+
+void THttpGet::SetTransferOptions(Transfer& t, TextView target) {
+  CURL* easy = handles_->easy.get();
+  // curl copies the strings it is given; the header list and the body must
+  // outlive the transfer, so the Transfer and the caller keep them.
+  curl_easy_setopt(easy, CURLOPT_URL, Ascii(target).c_str());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer_);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers_.list.get());
+  curl_easy_setopt(easy, CURLOPT_COOKIE,
+                   t.headers_.cookies.empty() ? nullptr : t.headers_.cookies.c_str());
+  curl_easy_setopt(
+      easy, CURLOPT_HTTP_VERSION,
+      protocol_version_ == HttpVersion::k1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms_));
+  const std::string proxy =
+      proxy_.ProxyServer.empty()
+          ? std::string()
+          : Ascii(proxy_.ProxyServer) +
+                (proxy_.ProxyPort > 0 ? ":" + std::to_string(proxy_.ProxyPort) : std::string());
+  const std::string proxy_user = TextToUtf8(proxy_.ProxyUsername);
+  const std::string proxy_password = TextToUtf8(proxy_.ProxyPassword);
+  // An empty proxy also keeps curl from reading proxies from the environment.
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy_user.empty() ? nullptr : proxy_user.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD,
+                   proxy_password.empty() ? nullptr : proxy_password.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
+  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  if (t.method_ == HttpMethod::kHead) {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (t.method_ == HttpMethod::kPost) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.source_.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.source_.data());
+  }
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOption);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &t);
+}
+
+void THttpGet::RunTransfer(Transfer& t) {
   CURL* easy = handles_->easy.get();
   CURLM* multi = handles_->multi.get();
-  Text target(url);
-  int redirects = 0;
-  while (true) {
-    Transfer t(*this, method, source, sink);
-    SlistPtr headers;
-    auto add_header = [&](const std::string& line) {
-      curl_slist* next = curl_slist_append(headers.get(), line.c_str());
-      if (next == nullptr) throw HttpError(-1, "Out of memory.");
-      headers.release();
-      headers.reset(next);
-    };
-    // Cookie lines of the script join the stored cookies in one header, as
-    // servers read only one.
-    std::string cookies;
-    for (const Text& line : request_.HeaderLines()) {
-      std::string ascii = Ascii(line);
-      if (ascii.size() >= 7 && strncasecmp(ascii.c_str(), "Cookie:", 7) == 0) {
-        const size_t value = ascii.find_first_not_of(' ', 7);
-        if (value == std::string::npos) continue;
-        if (!cookies.empty()) cookies += "; ";
-        cookies += ascii.substr(value);
-        continue;
+  handles_->transfer = &t;
+  t.last_activity_ms_ = NowMs();
+  if (t.AbortRequested()) {
+    t.aborted_ = true;
+  } else {
+    curl_multi_add_handle(multi, easy);
+    while (true) {
+      int running = 0;
+      if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+      if (!running) break;
+      if (t.AbortRequested()) {
+        t.aborted_ = true;
+        break;
       }
-      // "Name:" alone (blanks after it too) would make curl drop the header;
-      // "Name;" sends it empty.
-      while (!ascii.empty() && ascii.back() == ' ') ascii.pop_back();
-      if (!ascii.empty() && ascii.back() == ':') ascii.back() = ';';
-      add_header(ascii);
-    }
-    curl_easy_setopt(easy, CURLOPT_COOKIE, cookies.empty() ? nullptr : cookies.c_str());
-    // Keep curl from adding headers of its own.
-    if (request_.Accept.empty()) add_header("Accept:");
-    if (request_.ContentType.empty()) add_header("Content-Type:");
-    add_header("Expect:");
-
-    const std::string ascii_url = Ascii(target);
-    curl_easy_setopt(easy, CURLOPT_URL, ascii_url.c_str());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer_);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(
-        easy, CURLOPT_HTTP_VERSION,
-        protocol_version_ == HttpVersion::k1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms_));
-    const std::string proxy =
-        proxy_.ProxyServer.empty()
-            ? std::string()
-            : Ascii(proxy_.ProxyServer) +
-                  (proxy_.ProxyPort > 0 ? ":" + std::to_string(proxy_.ProxyPort) : std::string());
-    const std::string proxy_user = TextToUtf8(proxy_.ProxyUsername);
-    const std::string proxy_password = TextToUtf8(proxy_.ProxyPassword);
-    // An empty proxy also keeps curl from reading proxies from the environment.
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME,
-                     proxy_user.empty() ? nullptr : proxy_user.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD,
-                     proxy_password.empty() ? nullptr : proxy_password.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    if (method == HttpMethod::kHead) {
-      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (method == HttpMethod::kPost) {
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(source.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, source.data());
-    }
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOption);
-    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &t);
-
-    CURLcode result = CURLE_OK;
-    handles_->transfer = &t;
-    t.last_activity_ms_ = NowMs();
-    if (t.AbortRequested()) {
-      t.aborted_ = true;
-    } else {
-      curl_multi_add_handle(multi, easy);
-      while (true) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-        if (!running) break;
-        if (t.AbortRequested()) {
-          t.aborted_ = true;
+      int wait_ms = 1000;
+      if (t.connected_ && read_timeout_ms_ > 0) {
+        const int64_t left = read_timeout_ms_ - (NowMs() - t.last_activity_ms_);
+        if (left <= 0) {
+          t.timed_out_ = true;
           break;
         }
-        int wait_ms = 1000;
-        if (t.connected_ && read_timeout_ms_ > 0) {
-          const int64_t left = read_timeout_ms_ - (NowMs() - t.last_activity_ms_);
-          if (left <= 0) {
-            t.timed_out_ = true;
-            break;
-          }
-          wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, left));
-        }
-        curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
+        wait_ms = static_cast<int>(std::min<int64_t>(wait_ms, left));
       }
-      int pending = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &pending)) {
-        if (message->msg == CURLMSG_DONE) result = message->data.result;
-      }
-      curl_multi_remove_handle(multi, easy);
+      curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
     }
-    handles_->transfer = nullptr;
-    t.EndUpload();
-    t.EndDownload();
-    if (t.error_) {
-      response_.ResponseCode = -1;
-      try {
-        std::rethrow_exception(t.error_);
-      } catch (const std::bad_alloc&) {
-        throw HttpError(-1, "Out of memory while receiving the response.");
-      }
+    int pending = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &pending)) {
+      if (message->msg == CURLMSG_DONE) t.result_ = message->data.result;
     }
-    if (t.aborted_ || (result != CURLE_OK && t.AbortRequested())) {
-      response_.ResponseCode = -1;
-      throw HttpError(-1, "Disconnected.");
-    }
-    if (t.timed_out_) {
-      response_.ResponseCode = -1;
-      throw HttpError(-1, "Read timed out.");
-    }
-    if (result != CURLE_OK) {
-      response_.ResponseCode = -1;
-      std::string reason =
-          t.error_buffer_[0] != '\0' ? t.error_buffer_ : curl_easy_strerror(result);
-      // curl reports a head line past its limit as a memory failure.
-      if (result == CURLE_OUT_OF_MEMORY && t.connected_ && !t.head_done_) {
-        reason = "Invalid response: a header line is longer than " +
-                 std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB.";
-      }
-      throw HttpError(-1, reason);
-    }
-    const int code = response_.ResponseCode;
-    if (code >= 200 && code < 300) return;
-    char* location = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-    if (!IsRedirect(code) || location == nullptr) {
-      throw HttpError(code, TextToUtf8(response_.ResponseText));
-    }
-    if (++redirects > redirect_maximum_) {
-      throw HttpError(code, "Maximum number of redirects (" + std::to_string(redirect_maximum_) +
-                                ") exceeded.");
-    }
-    Text dest = Utf8ToText(location);
-    bool handled = handle_redirects_;
-    if (method == HttpMethod::kPost && code != 307 && code != 308) method = HttpMethod::kGet;
-    if (code == 303 && method != HttpMethod::kHead) method = HttpMethod::kGet;
-    if (OnRedirect) OnRedirect(*this, dest, redirects, handled, method);
-    if (!handled) throw HttpError(code, TextToUtf8(response_.ResponseText));
-    url_ = dest;
-    target = std::move(dest);
-    if (method != HttpMethod::kPost) source = {};
-    response_.Clear();
+    curl_multi_remove_handle(multi, easy);
   }
+  // Both live in the Transfer, which ends before the handle does.
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  handles_->transfer = nullptr;
+  t.EndUpload();
+  t.EndDownload();
+}
+
+void THttpGet::ThrowTransferError(const Transfer& t) {
+  const auto fail = [this](const std::string& reason) {
+    response_.ResponseCode = -1;
+    throw HttpError(-1, reason);
+  };
+  if (t.error_) {
+    response_.ResponseCode = -1;
+    try {
+      std::rethrow_exception(t.error_);
+    } catch (const std::bad_alloc&) {
+      throw HttpError(-1, "Out of memory while receiving the response.");
+    }
+  }
+  if (t.aborted_ || (t.result_ != CURLE_OK && t.AbortRequested())) fail("Disconnected.");
+  if (t.timed_out_) fail("Read timed out.");
+  if (t.result_ != CURLE_OK) {
+    // curl reports a head line past its limit as a memory failure.
+    if (t.result_ == CURLE_OUT_OF_MEMORY && t.connected_ && !t.head_done_) {
+      fail("Invalid response: a header line is longer than " +
+           std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB.");
+    }
+    fail(t.error_buffer_[0] != '\0' ? t.error_buffer_ : curl_easy_strerror(t.result_));
+  }
+}
+
+bool THttpGet::NextHop(Hop& hop) {
+  const int code = response_.ResponseCode;
+  if (code >= 200 && code < 300) return false;
+  char* location = nullptr;
+  curl_easy_getinfo(handles_->easy.get(), CURLINFO_REDIRECT_URL, &location);
+  if (!IsRedirect(code) || location == nullptr) {
+    throw HttpError(code, TextToUtf8(response_.ResponseText));
+  }
+  if (++hop.redirects > redirect_maximum_) {
+    throw HttpError(
+        code, "Maximum number of redirects (" + std::to_string(redirect_maximum_) + ") exceeded.");
+  }
+  Text dest = Utf8ToText(location);
+  bool handled = handle_redirects_;
+  if (hop.method == HttpMethod::kPost && code != 307 && code != 308) hop.method = HttpMethod::kGet;
+  if (code == 303 && hop.method != HttpMethod::kHead) hop.method = HttpMethod::kGet;
+  if (OnRedirect) OnRedirect(*this, dest, hop.redirects, handled, hop.method);
+  if (!handled) throw HttpError(code, TextToUtf8(response_.ResponseText));
+  url_ = dest;
+  hop.target = std::move(dest);
+  if (hop.method != HttpMethod::kPost) hop.source = {};
+  response_.Clear();
+  return true;
 }
 
 }  // namespace leafcast

@@ -108,9 +108,20 @@ class THttpGet {
   struct Sink {
     std::function<void(std::string_view)> write;
   };
-  static Sink BufferSink(Bytes& body);
+  Sink BufferSink(Bytes& body);
   static Sink StreamSink(std::ostream& out);
+
+  // A request and the redirects it follows, one Transfer per hop.
+  struct Hop;
   void Perform(HttpMethod method, TextView url, std::string_view source, const Sink& sink);
+  void SetTransferOptions(Transfer& t, TextView target);
+  // Runs the exchange until it ends, fails, times out or is aborted.
+  void RunTransfer(Transfer& t);
+  // Throws the HttpError of a transfer that failed before a response ended.
+  void ThrowTransferError(const Transfer& t);
+  // After a complete response: false when it is the final 2xx answer; true
+  // with `hop` moved on when a redirect is to be followed; throws otherwise.
+  bool NextHop(Hop& hop);
 
   struct Handles;
   std::unique_ptr<Handles> handles_;

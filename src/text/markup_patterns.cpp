@@ -336,20 +336,25 @@ constexpr std::string_view kInlineTags[] = {"font", "strong", "u",    "i",    "b
                                             "big",  "em",     "body", "html", "span", "h#"};
 
 // Copies s without the bytes for which drop(i) gives how many to drop there
-// (0 keeps the byte at i).
+// (0 keeps the byte at i); drop is asked only where s holds one of triggers.
 template <class Drop>
-void Without(std::string_view s, std::string& out, Drop drop) {
+void Without(std::string_view s, std::string& out, std::string_view triggers, Drop drop) {
   out.clear();
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = drop(i);
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t at = triggers.size() == 1 ? s.find(triggers[0], i) : s.find_first_of(triggers, i);
+    if (at == npos) break;
+    out.append(s, i, at - i);
+    const size_t n = drop(at);
     if (n == 0) {
-      out.push_back(s[i]);
-      ++i;
+      out.push_back(s[at]);
+      i = at + 1;
     } else {
-      i += n;
+      i = at + n;
     }
   }
+  out.append(s, i, npos);
 }
 
 // The length of "<" name ">" or "</" name ">" at pos for a name of the list
@@ -401,18 +406,31 @@ bool LineBreakAt(std::string_view s, size_t i) {
 size_t FindNoCase(std::string_view s, size_t from, std::string_view word) {
   const char first = word[0];
   const char upper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
-  for (size_t i = from; i < s.size(); ++i) {
-    const void* hit = nullptr;
-    if (first == upper) {
-      hit = std::memchr(s.data() + i, first, s.size() - i);
-      if (!hit) return npos;
-      i = static_cast<const char*>(hit) - s.data();
-    } else if (s[i] != first && s[i] != upper) {
-      continue;
+  // The next place of the first letter in either case, by memchr: the other
+  // case is looked for only before the place found for the first, so no
+  // byte is read twice.
+  auto find_in = [&](char c, size_t begin, size_t end) {
+    if (begin >= end) return npos;
+    const void* hit = std::memchr(s.data() + begin, c, end - begin);
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - s.data()) : npos;
+  };
+  size_t lower_at = find_in(first, from, s.size());
+  size_t upper_from = from;
+  while (true) {
+    size_t at = lower_at;
+    if (upper != first) {
+      const size_t upper_at = find_in(upper, upper_from, lower_at == npos ? s.size() : lower_at);
+      if (upper_at != npos) at = upper_at;
     }
-    if (HasAt(s, i, word)) return i;
+    if (at == npos) return npos;
+    if (HasAt(s, at, word)) return at;
+    if (at == lower_at) {
+      upper_from = at + 1;
+      lower_at = find_in(first, at + 1, s.size());
+    } else {
+      upper_from = at + 1;
+    }
   }
-  return npos;
 }
 
 void RemoveElements(std::string_view s, std::string& out) {
@@ -596,12 +614,12 @@ void CollapseBlankRuns(std::string_view s, std::string& out) {
 }
 
 void RemoveLineBreakCharacters(std::string_view s, std::string& out) {
-  Without(s, out, [&](size_t i) -> size_t { return s[i] == '\r' || s[i] == '\n'; });
+  Without(s, out, "\r\n", [](size_t) -> size_t { return 1; });
 }
 
 void JoinTagsAcrossBlanks(std::string_view s, std::string& out) {
-  Without(s, out, [&](size_t i) -> size_t {
-    if (i == 0 || s[i - 1] != '>' || !IsBlank(s[i])) return 0;
+  Without(s, out, " \t\n\v\f\r", [&](size_t i) -> size_t {
+    if (i == 0 || s[i - 1] != '>') return 0;
     size_t end = i;
     while (end < s.size() && IsBlank(s[end])) ++end;
     return end < s.size() && s[end] == '<' ? end - i : 0;
@@ -609,11 +627,11 @@ void JoinTagsAcrossBlanks(std::string_view s, std::string& out) {
 }
 
 void RemoveBlockClosers(std::string_view s, std::string& out) {
-  Without(s, out, [&](size_t i) { return BareTagLength(s, i, kBlockClosers, true); });
+  Without(s, out, "<", [&](size_t i) { return BareTagLength(s, i, kBlockClosers, true); });
 }
 
 void RemoveInlineTags(std::string_view s, std::string& out) {
-  Without(s, out, [&](size_t i) { return BareTagLength(s, i, kInlineTags, false); });
+  Without(s, out, "<", [&](size_t i) { return BareTagLength(s, i, kInlineTags, false); });
 }
 
 void OneCrPerLineBreakRun(std::string_view s, std::string& out) {

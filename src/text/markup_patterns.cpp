@@ -341,9 +341,16 @@ template <class Drop>
 void Without(std::string_view s, std::string& out, std::string_view triggers, Drop drop) {
   out.clear();
   out.reserve(s.size());
+  bool trigger[256] = {};
+  for (char c : triggers) trigger[static_cast<unsigned char>(c)] = true;
+  auto next_trigger = [&](size_t from) {
+    if (triggers.size() == 1) return s.find(triggers[0], from);
+    while (from < s.size() && !trigger[static_cast<unsigned char>(s[from])]) ++from;
+    return from < s.size() ? from : npos;
+  };
   size_t i = 0;
   while (i < s.size()) {
-    const size_t at = triggers.size() == 1 ? s.find(triggers[0], i) : s.find_first_of(triggers, i);
+    const size_t at = next_trigger(i);
     if (at == npos) break;
     out.append(s, i, at - i);
     const size_t n = drop(at);

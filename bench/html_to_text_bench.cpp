@@ -1,14 +1,19 @@
 // Throughput of HtmlToText and AnalyzeContent on generated chapter pages of
-// 1 MB and 10 MB. Bytes per second are bytes of the page as UTF-8.
+// 1 MB and 10 MB. Bytes per second are bytes of the page as UTF-8. After the
+// runs it prints, for each routine, the processor time of the 10 MB page over
+// that of the 1 MB page (linear cost gives about 10).
 //
 // With --dump-page=SIZE_MB the program writes its page to stdout instead,
 // so that bench/html_compare.sh can run other tools on the same input.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "text/content_extraction.h"
 #include "text/html_to_text.h"
@@ -83,6 +88,37 @@ void BM_AnalyzeContent(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeContent)->Arg(1)->Arg(10)->ArgName("MB")->Unit(benchmark::kMillisecond);
 
+// The console report, remembering the fastest processor time (in ms) of each
+// benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      auto [it, added] = cpu_ms_.emplace(run.benchmark_name(), run.GetAdjustedCPUTime());
+      if (!added) it->second = std::min(it->second, run.GetAdjustedCPUTime());
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    for (const auto& [name, ten_ms] : cpu_ms_) {
+      const size_t at = name.find("MB:10");
+      if (at == std::string::npos) continue;
+      const std::string one_name = name.substr(0, at) + "MB:1" + name.substr(at + 5);
+      const auto one = cpu_ms_.find(one_name);
+      if (one == cpu_ms_.end()) continue;
+      const double one_mbs = static_cast<double>(Page(1).size()) / (1 << 20) / (one->second / 1e3);
+      const double ten_mbs = static_cast<double>(Page(10).size()) / (1 << 20) / (ten_ms / 1e3);
+      std::printf("%-40s 1 MB %7.1f ms %6.1f MB/s   10 MB %7.1f ms %6.1f MB/s   ratio %5.2f\n",
+                  one_name.c_str(), one->second, one_mbs, ten_ms, ten_mbs, ten_ms / one->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> cpu_ms_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +129,21 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // Another output format (html_compare.sh reads CSV) goes without ratios.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 &&
+        std::strcmp(argv[i] + 19, "console") != 0) {
+      benchmark::Initialize(&argc, argv);
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      return 0;
+    }
+  }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nProcessor time, 10 MB page over 1 MB page (fastest run of each):\n");
+  reporter.PrintRatios();
   benchmark::Shutdown();
   return 0;
 }

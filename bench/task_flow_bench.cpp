@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "shell/application.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 #include "text/app_path.h"
 
 namespace {

@@ -2,24 +2,27 @@
 # GCC 12 reports false -Wrestrict and -Wmaybe-uninitialized inside
 # std::string at -O3 (Release); they stay warnings there, not errors.
 function(leafcast_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-dangling-pointer
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
                                            -Wno-error=restrict -Wno-error=maybe-uninitialized)
 endfunction()
 
-# leafcast_module(NAME DEPS...): a static library of every .cpp in src/NAME (recursively).
+# leafcast_module(NAME [PUBLIC deps...] [PRIVATE deps...]): a static library of
+# every .cpp in src/NAME (recursively). PRIVATE is for libraries that no header
+# of the module exposes, so they stay out of the modules above.
 function(leafcast_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC;PRIVATE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(leafcast_${name} STATIC ${sources})
     target_include_directories(leafcast_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src
                                                        ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(leafcast_${name} PUBLIC ${ARGN})
+    target_link_libraries(leafcast_${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
     leafcast_warnings(leafcast_${name})
   else()
     add_library(leafcast_${name} INTERFACE)
     target_include_directories(leafcast_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src
                                                           ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(leafcast_${name} INTERFACE ${ARGN})
+    target_link_libraries(leafcast_${name} INTERFACE ${arg_PUBLIC} ${arg_PRIVATE})
   endif()
 endfunction()
 
@@ -30,11 +33,12 @@ function(leafcast_tests name)
     return()
   endif()
   add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name}_tests PRIVATE
     LEAFCAST_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   leafcast_warnings(${name}_tests)
+  target_link_libraries(${name}_tests PRIVATE leafcast_test_support)
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()

@@ -7,8 +7,9 @@
 # SECONDS (default 600) is the whole run, shared evenly by the targets:
 # regex, codecs, paths_split, translators (default: all four). Each target
 # keeps its corpus in build/fuzz/corpus/TARGET, so later runs go on from
-# where earlier ones stopped; a failing input is left in build/fuzz/ and the
-# script exits non-zero. Needs clang 16 with libFuzzer (older ones lack C++20
+# where earlier ones stopped, and first runs the inputs of tests/fuzz/seeds/TARGET
+# when there are any; a failing input is left in build/fuzz/ and the script
+# exits non-zero. Needs clang 16 with libFuzzer (older ones lack C++20
 # pieces the sources use); installs it when missing.
 set -eu
 
@@ -42,7 +43,8 @@ cmake -DOUTPUT="$out/generated/runtime_js.cpp" -DBASE="$root/src/runtime" \
   -DFILES=lang/translation_prelude.js -DHEADER=runtime/embedded_js.h -DNAMESPACE=leafcast \
   -P "$root/cmake/embed_assets.cmake"
 
-# The code under test, built once with the sanitizers (and rebuilt when newer).
+# The code under test, built once with the sanitizers (and rebuilt when it or
+# any header is newer).
 sources="$(ls "$root"/src/text/*.cpp) $root/src/library/mask_match.cpp
   $(ls "$root"/src/runtime/lang/*.cpp) $root/src/runtime/embedded_js.cpp
   $out/generated/runtime_js.cpp"
@@ -52,7 +54,8 @@ rm -f "$out/compile-failed"
 for src in $sources; do
   obj=$out/obj/$(echo "${src#"$root"/src/}" | tr / _).o
   objects="$objects $obj"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+  if [ ! -f "$obj" ] || [ -n "$(find "$src" -newer "$obj")" ] ||
+    [ -n "$(find "$root/src" -name '*.h' -newer "$obj" -print -quit)" ]; then
     echo "fuzz: compiling ${src#"$root"/}"
     # shellcheck disable=SC2086
     { $cxx $flags -fsanitize=fuzzer-no-link -c "$src" -o "$obj" || touch "$out/compile-failed"; } &
@@ -79,10 +82,13 @@ for target in $targets; do
   $cxx $flags -fsanitize=fuzzer "$root/tests/fuzz/${target}_fuzz.cpp" $objects $libs \
     -o "$out/${target}_fuzz"
   mkdir -p "$out/corpus/$target"
+  seeds=""
+  [ -d "$root/tests/fuzz/seeds/$target" ] && seeds="$root/tests/fuzz/seeds/$target"
   echo "fuzz: running $target for ${per_target}s"
+  # shellcheck disable=SC2086
   if ! (cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "./${target}_fuzz" -max_total_time="$per_target" -timeout=30 -rss_limit_mb=4096 \
-    -max_len=8192 -print_final_stats=1 "corpus/$target" >"${target}.log" 2>&1); then
+    -max_len=8192 -print_final_stats=1 "corpus/$target" $seeds >"${target}.log" 2>&1); then
     echo "fuzz: $target FAILED; see $out/${target}.log and the crash-* or timeout-* file"
     tail -n 40 "$out/${target}.log"
     status=1

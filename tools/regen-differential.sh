@@ -67,7 +67,9 @@ regen_c() {
   name="$(basename "$src" .c)"
   mkdir -p "$work/c/$name"
   { c_header; tail -n +2 "$src"; } > "$work/c/$name/differential.cpp"
-  g++ -std=c++17 -O1 -w -o "$work/c/$name/prog" "$work/c/$name/differential.cpp"
+  # A program's units (#include "NAME") are found beside it, as the engine finds them.
+  g++ -std=c++17 -O1 -w -I "$(dirname "$src")" -o "$work/c/$name/prog" \
+    "$work/c/$name/differential.cpp"
   "$work/c/$name/prog" > "${src%.c}.expected"
 }
 
@@ -93,8 +95,9 @@ for src in "$data"/pascal/*.pas "$data"/c/*.c "$data"/basic/*.bas; do
          regen_c "$src" || status=1 ;;
     *.bas)
       # Basic programs whose expected output follows classic VB where Gambas
-      # departs from it keep a hand-checked file (marked by a first line "'vb").
-      if head -n 2 "$src" | grep -q "^'vb"; then echo "keep $src: classic VB output" >&2; continue; fi
+      # departs from it keep a hand-checked file (marked by a comment line
+      # "' vb" after the language line).
+      if head -n 2 "$src" | grep -q "^' *vb"; then echo "keep $src: classic VB output" >&2; continue; fi
       command -v gbs3 > /dev/null || { echo "skip $src: no gbs3" >&2; continue; }
       regen_basic "$src" || status=1 ;;
   esac

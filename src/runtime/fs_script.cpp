@@ -156,6 +156,20 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
     return e->method->var_flags;
   }
 
+  bool Knows(TextView name) const override {
+    if (FindHost(name)) return true;
+    const auto record = ParentRecord();
+    if (!record) return false;
+    const Text lower = LowerAscii(name);
+    for (const auto& unit : record->units)
+      for (const auto& declared : unit.names)
+        if (LowerAscii(declared) == lower) return true;
+    return false;
+  }
+
+  // A parent that has not run yet has not told its names.
+  bool KnowsAll() const override { return !parent || ParentRecord() != nullptr; }
+
   // --- helpers ------------------------------------------------------------
   void SetError(Text message, int line, int column, Text unit) {
     error_msg = std::move(message);
@@ -299,8 +313,9 @@ struct TfsScript::Impl final : sm::RealmOwner, lang::HostSignatures {
     auto r = std::make_shared<sm::GlobalUnitRecord>();
     r->preludes = preludes;
     for (const auto& unit : units) {
-      sm::GlobalUnitRecord::Unit u{unit.name.empty() ? Text(kGlobalUnitName) : unit.name, {}};
+      sm::GlobalUnitRecord::Unit u{unit.name.empty() ? Text(kGlobalUnitName) : unit.name, {}, {}};
       if (!realm->Declarations(unit.js, &u.declarations, &r->variable_names)) continue;
+      realm->DeclaredNames(unit.js, &u.names);
       r->units.push_back(std::move(u));
     }
     for (const auto& name : r->variable_names) {

@@ -1,5 +1,6 @@
 #include "runtime/script_source.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -146,11 +147,45 @@ std::vector<bool> CodeLineStarts(TextView js) {
 // Replaces a line's characters by nothing, keeping the line break.
 void BlankLine(Text& text, size_t start, size_t end) { text.erase(start, end - start); }
 
+// The host as a translation sees it: the outer host and the symbols of the
+// units the text includes, once those are translated.
+class UnitsHost : public lang::HostSignatures {
+ public:
+  UnitsHost(const lang::HostSignatures& outer,
+            std::vector<std::shared_ptr<const lang::UnitSymbols>> units, bool knows_all)
+      : outer_(outer), units_(std::move(units)), knows_all_(knows_all) {}
+
+  std::optional<std::vector<bool>> VarParams(TextView name) const override {
+    return outer_.VarParams(name);
+  }
+  bool Knows(TextView name) const override { return outer_.Knows(name); }
+  std::vector<std::shared_ptr<const lang::UnitSymbols>> Units() const override { return units_; }
+  bool KnowsAll() const override { return knows_all_ && outer_.KnowsAll(); }
+
+ private:
+  const lang::HostSignatures& outer_;
+  std::vector<std::shared_ptr<const lang::UnitSymbols>> units_;
+  bool knows_all_;
+};
+
+// What a unit and the units it includes declare, as its includers see it.
+struct Exports {
+  std::vector<std::shared_ptr<const lang::UnitSymbols>> symbols;
+  bool complete = true;  // false when some names cannot be known (JavaScript)
+};
+
+struct Include {
+  Text name;
+  int line;
+  int column;
+};
+
 struct Preparer {
   const lang::HostSignatures& host;
   const UnitLoader& load;
   PreparedSource out;
   std::set<Text> seen;
+  std::map<Text, Exports> exported;  // by lower-case unit name
 
   bool Fail(Text message, int line, int column, const Text& unit) {
     out.ok = false;
@@ -161,28 +196,8 @@ struct Preparer {
     return false;
   }
 
-  bool Prepare(Text text, const Text& unit_name, const Text& default_language, int depth) {
-    if (depth > kMaxIncludeDepth) return Fail(u"units included too deeply", 1, 1, unit_name);
-    Text language = default_language;
-    if (auto named = LanguageLine(text)) {
-      language = *named;
-      BlankLine(text, 0, FirstLine(text).size());
-    }
-    Text js;
-    if (LowerAscii(language) == u"js") {
-      js = std::move(text);
-    } else {
-      lang::FrontEnd front_end = lang::FindFrontEnd(language);
-      if (!front_end) {
-        return Fail(u"the script language \"" + language + u"\" is not available", 1, 1, unit_name);
-      }
-      lang::Translation t = front_end(text, host);
-      if (!t.ok) return Fail(t.error, std::max(1, t.line), std::max(1, t.column), unit_name);
-      js = Utf8ToText(t.js);
-      if (!t.prelude.empty()) out.preludes.push_back(std::move(t.prelude));
-    }
-    // Includes are cut out of the text (their lines stay, empty) and compiled
-    // as units of their own ahead of it.
+  // Cuts the include directives out of `js` (their lines stay, empty).
+  bool CutIncludes(Text& js, const Text& unit_name, std::vector<Include>* includes) {
     const std::vector<bool> code_lines = CodeLineStarts(js);
     size_t start = 0;
     int line_no = 1;
@@ -203,21 +218,82 @@ struct Preparer {
         if (stop == TextView::npos || stop == i + 1) {
           return Fail(u"#include needs a quoted unit name", line_no, column, unit_name);
         }
-        Text name(rest->substr(i + 1, stop - i - 1));
+        includes->push_back(Include{Text(rest->substr(i + 1, stop - i - 1)), line_no, column});
         BlankLine(js, start, end);
         end = start;
-        if (seen.insert(LowerAscii(name)).second) {
-          auto unit_text = load(name);
-          if (!unit_text) {
-            return Fail(u"unit \"" + name + u"\" not found", line_no, column, unit_name);
-          }
-          if (!Prepare(std::move(*unit_text), name, language, depth + 1)) return false;
-        }
       }
       if (end >= js.size()) break;
       start = end + 1;
       ++line_no;
     }
+    return true;
+  }
+
+  // Included units are compiled as units of their own ahead of the text. A
+  // text of a front-end's language is translated twice: once to find its
+  // units, then with what they declare, so that their routines keep their
+  // types and parameter modes and an unknown name is an error.
+  bool Prepare(Text text, const Text& unit_name, const Text& default_language, int depth,
+               Exports* mine) {
+    if (depth > kMaxIncludeDepth) return Fail(u"units included too deeply", 1, 1, unit_name);
+    Text language = default_language;
+    if (auto named = LanguageLine(text)) {
+      language = *named;
+      BlankLine(text, 0, FirstLine(text).size());
+    }
+    const bool is_js = LowerAscii(language) == u"js";
+    lang::FrontEnd front_end = nullptr;
+    Text js;
+    if (is_js) {
+      js = text;
+    } else {
+      front_end = lang::FindFrontEnd(language);
+      if (!front_end) {
+        return Fail(u"the script language \"" + language + u"\" is not available", 1, 1, unit_name);
+      }
+      lang::Translation t = front_end(text, UnitsHost(host, {}, false));
+      if (!t.ok) return Fail(t.error, std::max(1, t.line), std::max(1, t.column), unit_name);
+      js = Utf8ToText(t.js);
+    }
+    std::vector<Include> includes;
+    if (!CutIncludes(js, unit_name, &includes)) return false;
+    Exports units;
+    for (const Include& include : includes) {
+      const Text key = LowerAscii(include.name);
+      if (seen.insert(key).second) {
+        auto unit_text = load(include.name);
+        if (!unit_text) {
+          return Fail(u"unit \"" + include.name + u"\" not found", include.line, include.column,
+                      unit_name);
+        }
+        Exports theirs;
+        if (!Prepare(std::move(*unit_text), include.name, language, depth + 1, &theirs)) {
+          return false;
+        }
+        exported[key] = std::move(theirs);
+      }
+      // A unit that includes its includer sees it before it is translated.
+      auto it = exported.find(key);
+      if (it == exported.end()) {
+        units.complete = false;
+        continue;
+      }
+      units.symbols.insert(units.symbols.end(), it->second.symbols.begin(),
+                           it->second.symbols.end());
+      units.complete = units.complete && it->second.complete;
+    }
+    if (is_js) {
+      units.complete = false;
+    } else {
+      lang::Translation t = front_end(text, UnitsHost(host, units.symbols, units.complete));
+      if (!t.ok) return Fail(t.error, std::max(1, t.line), std::max(1, t.column), unit_name);
+      js = Utf8ToText(t.js);
+      std::vector<Include> again;
+      if (!CutIncludes(js, unit_name, &again)) return false;
+      if (!t.prelude.empty()) out.preludes.push_back(std::move(t.prelude));
+      units.symbols.insert(units.symbols.begin(), t.symbols);
+    }
+    *mine = std::move(units);
     out.units.push_back(SourceUnit{unit_name, std::move(js)});
     return true;
   }
@@ -241,8 +317,9 @@ std::optional<Text> LanguageLine(TextView text) {
 
 PreparedSource PrepareSource(const Text& text, const Text& default_language,
                              const lang::HostSignatures& host, const UnitLoader& load) {
-  Preparer p{host, load, {}, {}};
-  p.Prepare(text, Text(), default_language.empty() ? Text(u"js") : default_language, 0);
+  Preparer p{host, load, {}, {}, {}};
+  Exports exports;
+  p.Prepare(text, Text(), default_language.empty() ? Text(u"js") : default_language, 0, &exports);
   return std::move(p.out);
 }
 

@@ -78,6 +78,26 @@ Text DecodeUtf16(std::string_view bytes, bool big_endian) {
   return out;
 }
 
+// The UTF-16 length of well-formed UTF-8, and the UTF-8 length of UTF-16
+// whose surrogates are paired: buffers of the exact size are cheaper than
+// generous ones (a large page's bound of four bytes a unit is a fresh
+// allocation of that size, zeroed, on every call).
+size_t Utf16LengthOfUtf8(std::string_view bytes) {
+  size_t n = 0;
+  for (char b : bytes) {
+    const auto c = static_cast<unsigned char>(b);
+    n += (c & 0xC0) != 0x80;
+    n += c >= 0xF0;
+  }
+  return n;
+}
+
+size_t Utf8LengthOfUtf16(TextView text) {
+  size_t n = 0;
+  for (char16_t c : text) n += c < 0x80 ? 1 : (c < 0x800 || (c >= 0xD800 && c < 0xE000)) ? 2 : 3;
+  return n;
+}
+
 }  // namespace
 
 Text Decode(std::string_view bytes, int code_page) {
@@ -89,7 +109,7 @@ Text Decode(std::string_view bytes, int code_page) {
     return {};
   }
   UConverter* conv = ThreadConverter(code_page);
-  Text out(bytes.size() + 1, u'\0');
+  Text out(code_page == kCodePageUtf8 ? Utf16LengthOfUtf8(bytes) + 1 : bytes.size() + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
   int32_t n =
       ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
@@ -125,11 +145,20 @@ Bytes Encode(TextView text, int code_page) {
     return {};
   }
   UConverter* conv = ThreadConverter(code_page);
-  Bytes out(text.size() * 4 + 1, '\0');
+  Bytes out(code_page == kCodePageUtf8 ? Utf8LengthOfUtf16(text) + 1 : text.size() * 4 + 1, '\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
-                              reinterpret_cast<const UChar*>(text.data()),
-                              static_cast<int32_t>(text.size()), &status);
+  auto convert = [&] {
+    return ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
+                           reinterpret_cast<const UChar*>(text.data()),
+                           static_cast<int32_t>(text.size()), &status);
+  };
+  int32_t n = convert();
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(n) + 1, '\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(conv);
+    n = convert();
+  }
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
     throw std::runtime_error(std::string("encoding failed: ") + u_errorName(status));
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -10,8 +11,6 @@
 
 #include "text/abs_path.h"
 #include "text/markup_patterns.h"
-#include "text/reg_exp.h"
-#include "text/regex_routines.h"
 #include "text/string_utils.h"
 #include "text/text_file.h"
 
@@ -52,51 +51,36 @@ int64_t DivideRoundEven(int64_t a, int64_t b) {
   return q;
 }
 
-void Replace(TRegExp& re, std::string& text, RegExOptions options, std::string_view pattern,
-             std::string_view replacement) {
-  re.SetOptions(options);
-  re.SetRegEx(pattern);
-  re.SetSubject(text);
-  if (re.ReplaceAll(replacement)) text = re.Subject();
-}
-
-bool Matches(TRegExp& re, std::string_view subject, std::string_view pattern) {
-  re.SetOptions(preCaseLess);
-  re.SetRegEx(pattern);
-  re.SetSubject(subject);
-  return re.Match();
-}
-
-constexpr RegExOptions kPlain = kDefaultRegExOptions;
-
-// The page as one line per block element, lines separated by CR.
-std::string Flatten(TRegExp& re, std::string text) {
-  const std::string lower = LowerAscii(text);
-  size_t cut = lower.find("</head>");
-  if (cut == npos) cut = lower.find("<body");
+// The page as one line per block element, lines separated by CR. Each step
+// is the linear form of a replace-all pattern (text/markup_patterns.h).
+std::string Flatten(std::string text) {
+  size_t cut = markup::FindNoCase(text, 0, "</head>");
+  if (cut == npos) cut = markup::FindNoCase(text, 0, "<body");
   if (cut != npos) text.erase(0, cut);
 
-  // Several of these patterns backtrack without bound on hostile pages;
-  // their linear forms give the same result.
-  text = markup::RemoveElementsWithBlanks(text);
-  text = markup::RemoveMetaAndLinks(text);
-  text = markup::RemoveConditionalComments(text);
-  text = markup::RemoveComments(text);
-  Replace(re, text, kPlain, "[\\r\\n]", "");
-  Replace(re, text, kPlain, ">\\s+<", "><");
-  text = markup::BreakAfterClosingBlocks(text);
-  text = markup::BreakBeforeOpeningBlocks(text);
-  text = markup::BareParagraphAndBreakTags(text);
-  text = markup::RemoveHiddenElements(text);
-  Replace(re, text, kPlain, "<\\/(p|td|div)>[\\r\\n\\s\\t]*?", "");
-  Replace(re, text, kPlain, "<\\/?(font|strong|u|i|b|city|BIG|EM|body|html|span|h\\d)>", "");
-  Replace(re, text, kPlain, "<\\/(p|td|div)>[\\r\\n\\s\\t]*?", "");
-  Replace(re, text, kPlain, "[\\r\\n]+", "\r");
+  using namespace markup;
+  std::string scratch;
+  Apply(RemoveElementsWithBlanks, text, scratch);
+  Apply(RemoveMetaAndLinks, text, scratch);
+  Apply(RemoveConditionalComments, text, scratch);
+  Apply(RemoveComments, text, scratch);
+  Apply(RemoveLineBreakCharacters, text, scratch);
+  Apply(JoinTagsAcrossBlanks, text, scratch);
+  Apply(BreakAfterClosingBlocks, text, scratch);
+  Apply(BreakBeforeOpeningBlocks, text, scratch);
+  Apply(BareParagraphAndBreakTags, text, scratch);
+  Apply(RemoveHiddenElements, text, scratch);
+  Apply(RemoveBlockClosers, text, scratch);
+  Apply(RemoveInlineTags, text, scratch);
+  // Again: removing tags can join the pieces of another closer.
+  Apply(RemoveBlockClosers, text, scratch);
+  Apply(OneCrPerLineBreakRun, text, scratch);
   return text;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) + 1);
   size_t from = 0;
   while (true) {
     size_t cr = text.find('\r', from);
@@ -112,6 +96,157 @@ struct Candidate {
   int64_t text_len;
   int64_t score;
 };
+
+// What measuring the lines found: the lines that may be picked, the tags of
+// the lines with text, the threshold chosen from the page and the records of
+// a_.txt.
+struct Measures {
+  std::vector<Candidate> candidates;
+  int64_t total_tags = 0;
+  int64_t auto_score = -1;
+  std::string records;
+};
+
+// The tags of a line (each "<" with a ">" after it, to that ">") and the
+// UTF-16 length of the text between them, trimmed piece by piece, doubled.
+struct LineCounts {
+  int64_t tags = 0;
+  int64_t text_len = 0;
+};
+
+LineCounts CountLine(std::string_view line) {
+  LineCounts counts;
+  size_t from = 0;
+  while (true) {
+    const size_t lt = line.find('<', from);
+    const size_t gt = lt == npos ? npos : line.find('>', lt + 1);
+    if (gt == npos) break;
+    counts.text_len += 2 * Utf16Length(TrimControls(line.substr(from, lt - from)));
+    ++counts.tags;
+    from = gt + 1;
+  }
+  counts.text_len += 2 * Utf16Length(TrimControls(line.substr(from)));
+  return counts;
+}
+
+// Scores every line that has text or an image by its density of tags.
+Measures MeasureLines(const std::vector<std::string_view>& lines, bool automatic,
+                      const AnalyzeContentOptions& options) {
+  Measures m;
+  m.candidates.reserve(lines.size());
+  int64_t best_len = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (TrimControls(line).empty()) continue;
+    const LineCounts counts = CountLine(line);
+    if (counts.text_len == 0 && markup::FindNoCase(line, 0, "<img") == npos) continue;
+    const int64_t score =
+        counts.text_len == 0
+            ? 0
+            : DivideRoundEven(counts.tags * options.density_scale, counts.text_len);
+    m.candidates.push_back({i, counts.text_len, score});
+    if (counts.text_len > 0) m.total_tags += counts.tags;
+    if (automatic && score > 0 && score < options.auto_threshold_limit &&
+        counts.text_len > best_len) {
+      best_len = counts.text_len;
+      m.auto_score = score;
+    }
+    if (options.write_diagnostics) {
+      m.records += std::to_string(counts.tags) + ":" + std::to_string(counts.text_len) + ":" +
+                   std::to_string(score) + ":" + std::string(line) + "\r\n";
+    }
+  }
+  return m;
+}
+
+bool IsFooterLine(std::string_view line) {
+  return markup::FindNoCase(line, 0, "copyright ") != npos ||
+         markup::FindNoCase(line, 0, "all rights reserved") != npos ||
+         markup::FindNoCase(line, 0, "icp\xE5\xA4\x87") != npos;
+}
+
+// "<div>", "<br>", "<p>" or "<h" digit ">" anywhere in the line, in any case.
+bool HasBareBlockTag(std::string_view line) {
+  for (size_t lt = line.find('<'); lt != npos; lt = line.find('<', lt + 1)) {
+    for (std::string_view name : {"div>", "br>", "p>"}) {
+      if (markup::FindNoCase(line.substr(lt + 1, name.size()), 0, name) == 0) return true;
+    }
+    if (lt + 3 < line.size() && (line[lt + 1] == 'h' || line[lt + 1] == 'H') &&
+        line[lt + 2] >= '0' && line[lt + 2] <= '9' && line[lt + 3] == '>') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Picks the lines of the main text: each scored line up to the threshold
+// that is no footer, with the lines just before it that look like its
+// neighbours. Automatic picking stops once the tags on the way to the next
+// line outweigh a share of the page's tags.
+std::vector<bool> PickLines(const std::vector<std::string_view>& lines, const Measures& m,
+                            bool automatic, int64_t threshold,
+                            const AnalyzeContentOptions& options) {
+  const std::vector<Candidate>& candidates = m.candidates;
+  std::vector<bool> picked(candidates.size(), false);
+  const int64_t stop_at = DivideRoundEven(m.total_tags, options.stop_divisor);
+  size_t last_pick = 0;
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    const std::string_view line = lines[candidates[k].line];
+    if (candidates[k].score == 0) continue;
+    if (automatic && last_pick > 0) {
+      const auto lt = static_cast<int64_t>(std::count(line.begin(), line.end(), '<'));
+      if (lt * static_cast<int64_t>(k - last_pick + 1) > stop_at) break;
+    }
+    if (candidates[k].score > threshold || IsFooterLine(line)) continue;
+    picked[k] = true;
+    last_pick = k;
+    for (int back = 1; back <= options.look_back && static_cast<size_t>(back) <= k; ++back) {
+      const size_t j = k - back;
+      if (picked[j]) continue;
+      const std::string_view near = lines[candidates[j].line];
+      if (candidates[j].score == 0 || HasBareBlockTag(near) ||
+          (candidates[j].score <= options.neighbour_factor * threshold &&
+           markup::FindNoCase(near, 0, "<div") != npos)) {
+        picked[j] = true;
+      }
+    }
+  }
+  return picked;
+}
+
+// The picked lines in page order, with the lines of short gaps between two
+// picks, moved to the front of the flattened page that holds them (each line
+// lies after everything written before it), which is then cut after them;
+// `order` receives the line numbers for _b.txt.
+void KeepPicked(std::string& flat, const std::vector<std::string_view>& lines,
+                const std::vector<Candidate>& candidates, const std::vector<bool>& picked,
+                int gap_limit, std::string& order) {
+  size_t kept = 0;
+  auto keep = [&](size_t m) {
+    const size_t from = static_cast<size_t>(lines[m].data() - flat.data());
+    std::memmove(flat.data() + kept, flat.data() + from, lines[m].size());
+    kept += lines[m].size();
+  };
+  size_t prev = 0;
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    if (!picked[k]) continue;
+    const size_t at = candidates[k].line;
+    if (prev > 0 && at - prev < static_cast<size_t>(gap_limit)) {
+      for (size_t m = prev + 1; m < at; ++m) {
+        // The check compares a line number with candidate numbers.
+        if (m < picked.size() && picked[m]) continue;
+        keep(m);
+        order += '_';
+        order += std::to_string(m);
+        order += "\r\n";
+      }
+    }
+    order += std::to_string(at) + "\r\n";
+    keep(at);
+    prev = at;
+  }
+  flat.resize(kept);
+}
 
 // Replaces every image tag of the result by its marker, tag by tag.
 Text MarkImages(const std::string& result, TextView abs_url) {
@@ -138,102 +273,24 @@ bool AnalyzeContentOptions::DiagnosticsRequested() {
 Text AnalyzeContent(TextView content, TextView abs_url, int index_pre,
                     const AnalyzeContentOptions& options) {
   if (content.empty()) return {};
-  TRegExp re;
-  const std::string flat = Flatten(re, TextToUtf8(content));
-  const std::vector<std::string_view> lines = SplitLines(flat);
-
-  std::string records;  // a_.txt
-  std::vector<Candidate> candidates;
-  int64_t total_tags = 0;
-  int64_t best_len = -1;
-  int64_t auto_score = -1;
-  re.SetOptions(preCaseLess | preSingleLine);
-  re.SetRegEx("<[^>]*?>");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (TrimControls(line).empty()) continue;
-    re.SetSubject(line);
-    const std::vector<std::string> pieces = re.Split(0);
-    const int64_t tags = static_cast<int64_t>(pieces.size()) - 1;
-    int64_t text_len = 0;
-    for (const std::string& piece : pieces) text_len += 2 * Utf16Length(TrimControls(piece));
-    if (text_len == 0 && LowerAscii(line).find("<img") == npos) continue;
-    const int64_t score =
-        text_len == 0 ? 0 : DivideRoundEven(tags * options.density_scale, text_len);
-    candidates.push_back({i, text_len, score});
-    if (text_len > 0) total_tags += tags;
-    if (index_pre == -1 && score > 0 && score < options.auto_threshold_limit &&
-        text_len > best_len) {
-      best_len = text_len;
-      auto_score = score;
-    }
+  // The result is built inside the flattened page, and the lines and scores
+  // go before it is converted: a large page needs less memory at its peak.
+  std::string result = Flatten(TextToUtf8(content));
+  {
+    const std::vector<std::string_view> lines = SplitLines(result);
+    const bool automatic = index_pre == -1;
+    const Measures measures = MeasureLines(lines, automatic, options);
+    const int64_t threshold = automatic ? measures.auto_score : index_pre;
+    const std::vector<bool> picked = PickLines(lines, measures, automatic, threshold, options);
     if (options.write_diagnostics) {
-      records += std::to_string(tags) + ":" + std::to_string(text_len) + ":" +
-                 std::to_string(score) + ":" + std::string(line) + "\r\n";
+      SaveTextFile(0, u"a.txt", TextToAnsi(Utf8ToText(result)));
+      SaveTextFile(0, u"a_.txt", TextToAnsi(Utf8ToText(measures.records)));
     }
+    std::string order;  // _b.txt
+    KeepPicked(result, lines, measures.candidates, picked, options.gap_limit, order);
+    if (options.write_diagnostics) SaveTextFile(0, u"_b.txt", order);
   }
-  const bool automatic = index_pre == -1;
-  const int64_t threshold = automatic ? auto_score : index_pre;
-
-  std::vector<bool> picked(candidates.size(), false);
-  auto pick = [&](size_t k) { picked[k] = true; };
-  const int64_t stop_at = DivideRoundEven(total_tags, options.stop_divisor);
-  size_t last_pick = 0;
-  for (size_t k = 0; k < candidates.size(); ++k) {
-    const std::string_view line = lines[candidates[k].line];
-    if (candidates[k].score == 0) continue;
-    if (automatic && last_pick > 0) {
-      const auto lt = static_cast<int64_t>(std::count(line.begin(), line.end(), '<'));
-      if (lt * static_cast<int64_t>(k - last_pick + 1) > stop_at) break;
-    }
-    if (candidates[k].score > threshold) continue;
-    const std::string lower = LowerAscii(line);
-    if (lower.find("copyright ") != npos || lower.find("all rights reserved") != npos ||
-        lower.find("icp\xE5\xA4\x87") != npos) {
-      continue;
-    }
-    pick(k);
-    last_pick = k;
-    for (int back = 1; back <= options.look_back && static_cast<size_t>(back) <= k; ++back) {
-      const size_t j = k - back;
-      if (picked[j]) continue;
-      const std::string_view near = lines[candidates[j].line];
-      if (candidates[j].score == 0 || Matches(re, near, "<(div|br|p|h\\d)>") ||
-          (candidates[j].score <= options.neighbour_factor * threshold &&
-           Matches(re, near, "<(div)"))) {
-        pick(j);
-      }
-    }
-  }
-
-  std::string result;
-  std::string order;  // _b.txt
-  size_t prev = 0;
-  for (size_t k = 0; k < candidates.size(); ++k) {
-    if (!picked[k]) continue;
-    const size_t at = candidates[k].line;
-    if (prev > 0 && at - prev < static_cast<size_t>(options.gap_limit)) {
-      for (size_t m = prev + 1; m < at; ++m) {
-        // The check compares a line number with candidate numbers.
-        if (m < picked.size() && picked[m]) continue;
-        result += lines[m];
-        order += '_';
-        order += std::to_string(m);
-        order += "\r\n";
-      }
-    }
-    order += std::to_string(at) + "\r\n";
-    result += lines[at];
-    prev = at;
-  }
-
-  if (options.write_diagnostics) {
-    SaveTextFile(0, u"a.txt", TextToAnsi(Utf8ToText(flat)));
-    SaveTextFile(0, u"a_.txt", TextToAnsi(Utf8ToText(records)));
-    SaveTextFile(0, u"_b.txt", order);
-  }
-
-  if (!abs_url.empty() && LowerAscii(result).find("<img") != npos) {
+  if (!abs_url.empty() && markup::FindNoCase(result, 0, "<img") != npos) {
     return MarkImages(result, abs_url);
   }
   return Utf8ToText(result);

@@ -26,8 +26,8 @@ struct AnalyzeContentOptions {
 // density of tags, picks the lines of the main text (index_pre is the
 // threshold; -1 chooses one from the page) with the lines around them, and
 // returns them as HTML in page order. With abs_url set, each img tag becomes
-// "[img=" address "]" absolute address "[/img]". Throws RegexError if the
-// regex engine fails.
+// "[img=" address "]" absolute address "[/img]". Time is linear in the size
+// of the page.
 Text AnalyzeContent(TextView content, TextView abs_url, int index_pre,
                     const AnalyzeContentOptions& options = {});
 

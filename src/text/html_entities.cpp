@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace leafcast {
 namespace {
@@ -62,8 +63,10 @@ bool NameAt(std::basic_string_view<Char> s, size_t pos, std::string_view name) {
 void AppendValue(Text& out, const Entity& entity) { out.append(entity.value); }
 void AppendValue(std::string& out, const Entity& entity) { out.append(entity.utf8); }
 
+// Rows that find something rebuild the text into out, which then changes
+// places with s: two buffers serve the whole table.
 template <class String>
-void ApplyTable(String& s) {
+void ApplyTable(String& s, String& out) {
   using Char = typename String::value_type;
   using View = std::basic_string_view<Char>;
   for (const Entity& entity : kEntities) {
@@ -72,7 +75,7 @@ void ApplyTable(String& s) {
     // Most rows find nothing: only then is the text rebuilt.
     while (amp != View::npos && !NameAt(view, amp, entity.name)) amp = FindAmpersand(view, amp + 1);
     if (amp == View::npos) continue;
-    String out;
+    out.clear();
     out.reserve(s.size());
     size_t copied = 0;
     while (amp != View::npos) {
@@ -86,14 +89,110 @@ void ApplyTable(String& s) {
       }
     }
     out.append(view.substr(copied));
-    s = std::move(out);
+    s.swap(out);
   }
+}
+
+// A UTF-16 unit as UTF-8; a half of a surrogate pair waits for the other
+// half, and a half without its partner becomes "?" as TextToUtf8 makes it.
+class Utf8Sink {
+ public:
+  explicit Utf8Sink(std::string& out) : out_(out) {}
+
+  void Unit(char16_t u) {
+    if (u >= 0xDC00 && u < 0xE000 && high_) {
+      const uint32_t c = 0x10000 + ((uint32_t{high_} - 0xD800) << 10) + (u - 0xDC00);
+      high_ = 0;
+      Append(c);
+      return;
+    }
+    Flush();
+    if (u >= 0xD800 && u < 0xDC00) {
+      high_ = u;
+    } else if (u >= 0xDC00 && u < 0xE000) {
+      out_.push_back('?');
+    } else {
+      Append(u);
+    }
+  }
+
+  // Bytes of well-formed UTF-8 that end no pair.
+  void Bytes(std::string_view bytes) {
+    if (bytes.empty()) return;
+    Flush();
+    out_.append(bytes);
+  }
+
+  void Flush() {
+    if (high_) out_.push_back('?');
+    high_ = 0;
+  }
+
+ private:
+  void Append(uint32_t c) {
+    if (c < 0x80) {
+      out_.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out_.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out_.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out_.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+
+  std::string& out_;
+  char16_t high_ = 0;
+};
+
+// The length of the UTF-8 sequence led by c.
+size_t SequenceLength(unsigned char c) {
+  if (c >= 0xF0) return 4;
+  if (c >= 0xE0) return 3;
+  if (c >= 0xC0) return 2;
+  return 1;
+}
+
+// The low half of the surrogate pair of a four-byte sequence.
+char16_t LowSurrogate(std::string_view sequence) {
+  const uint32_t c = ((static_cast<unsigned char>(sequence[0]) & 0x07u) << 18) |
+                     ((static_cast<unsigned char>(sequence[1]) & 0x3Fu) << 12) |
+                     ((static_cast<unsigned char>(sequence[2]) & 0x3Fu) << 6) |
+                     (static_cast<unsigned char>(sequence[3]) & 0x3Fu);
+  return static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+}
+
+// Up to seven decimal digits at pos: their count and value modulo 65536.
+template <class View>
+std::pair<size_t, char16_t> DigitsAt(View s, size_t pos) {
+  size_t n = 0;
+  uint32_t value = 0;
+  while (n < 7 && pos + n < s.size() && s[pos + n] >= '0' && s[pos + n] <= '9') {
+    value = value * 10 + static_cast<uint32_t>(s[pos + n] - '0');
+    ++n;
+  }
+  return {n, static_cast<char16_t>(value & 0xFFFF)};
 }
 
 }  // namespace
 
-void DecodeNamedEntities(Text& s) { ApplyTable(s); }
-void DecodeNamedEntities(std::string& utf8) { ApplyTable(utf8); }
+void DecodeNamedEntities(Text& s) {
+  Text scratch;
+  ApplyTable(s, scratch);
+}
+
+void DecodeNamedEntities(std::string& utf8) {
+  std::string scratch;
+  ApplyTable(utf8, scratch);
+}
+
+void DecodeNamedEntities(std::string& utf8, std::string& scratch) { ApplyTable(utf8, scratch); }
 
 bool IsDigits(TextView s) {
   for (char16_t c : s) {
@@ -111,27 +210,53 @@ Text DecodeNumericEntities(TextView s) {
   while (amp != TextView::npos) {
     out.append(s.substr(copied, amp - copied));
     const size_t digits_at = amp + 2;
-    size_t n = 0;
-    // The longest prefix of up to seven characters that is all digits.
-    for (size_t len = std::min<size_t>(7, s.size() - digits_at); len > 0; --len) {
-      if (IsDigits(s.substr(digits_at, len))) {
-        n = len;
-        break;
-      }
-    }
+    const auto [n, unit] = DigitsAt(s, digits_at);
     if (n == 0) {
       out.append(u"&#");
       copied = digits_at;
     } else {
-      uint32_t value = 0;
-      for (size_t i = 0; i < n; ++i) value = value * 10 + (s[digits_at + i] - u'0');
-      out.push_back(static_cast<char16_t>(value & 0xFFFF));
+      out.push_back(unit);
       copied = std::min(s.size(), digits_at + n + 1);
     }
     amp = s.find(u"&#", copied);
   }
   out.append(s.substr(copied));
   return out;
+}
+
+void DecodeNumericEntities(std::string_view utf8, std::string& out) {
+  out.clear();
+  size_t amp = utf8.find("&#");
+  if (amp == std::string_view::npos) {
+    out.append(utf8);
+    return;
+  }
+  out.reserve(utf8.size());
+  Utf8Sink sink(out);
+  size_t copied = 0;
+  while (amp != std::string_view::npos) {
+    sink.Bytes(utf8.substr(copied, amp - copied));
+    const size_t digits_at = amp + 2;
+    const auto [n, unit] = DigitsAt(utf8, digits_at);
+    if (n == 0) {
+      sink.Bytes("&#");
+      copied = digits_at;
+    } else {
+      sink.Unit(unit);
+      // The reference ends with one more UTF-16 unit: of a character beyond
+      // the basic plane that is its high half, and the low half stays.
+      copied = digits_at + n;
+      if (copied < utf8.size()) {
+        const size_t length = std::min(SequenceLength(static_cast<unsigned char>(utf8[copied])),
+                                       utf8.size() - copied);
+        if (length == 4) sink.Unit(LowSurrogate(utf8.substr(copied, 4)));
+        copied += length;
+      }
+    }
+    amp = utf8.find("&#", copied);
+  }
+  sink.Bytes(utf8.substr(copied));
+  sink.Flush();
 }
 
 }  // namespace leafcast

@@ -20,22 +20,31 @@ View TrimControls(View s) {
   return s.substr(b, e - b);
 }
 
-void Replace(TRegExp& re, std::string& text, std::string_view pattern,
-             std::string_view replacement) {
+// The replacement, skipped without a search when the text lacks `needed`,
+// a piece that every match contains (setting the subject copies the text).
+void Replace(TRegExp& re, std::string& text, std::string_view pattern, std::string_view replacement,
+             std::string_view needed = {}) {
+  if (!needed.empty() && text.find(needed) == std::string::npos) return;
   re.SetRegEx(pattern);
   re.SetSubject(text);
   if (re.ReplaceAll(replacement)) text = re.Subject();
 }
 
 // Line breaks go and tabs become spaces: the markup alone decides the lines.
-std::string JoinLines(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+void JoinLines(std::string& s) {
+  size_t kept = 0;
   for (char c : s) {
     if (c == '\r' || c == '\n') continue;
-    out += c == '\t' ? ' ' : c;
+    s[kept++] = c == '\t' ? ' ' : c;
   }
-  return out;
+  s.resize(kept);
+}
+
+void TrimControlsInPlace(std::string& s) {
+  const std::string_view kept = TrimControls(std::string_view(s));
+  const size_t begin = static_cast<size_t>(kept.data() - s.data());
+  s.resize(begin + kept.size());
+  s.erase(0, begin);
 }
 
 // The ideographic space U+3000 in UTF-8, for the blank classes below.
@@ -47,7 +56,8 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   if (TrimControls(s).empty()) return Text(s);
 
   std::string text = TextToUtf8(s);
-  DecodeNamedEntities(text);
+  std::string scratch;
+  DecodeNamedEntities(text, scratch);
   if (text.find('<') == std::string::npos || text.find('>') == std::string::npos) {
     // Plain text keeps its own characters exactly, so it is decoded as UTF-16.
     Text plain(s);
@@ -57,39 +67,42 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   }
 
   std::unique_ptr<TRegExp> re = CreateRegExp();
-  text = JoinLines(text);
-  Replace(*re, text, "\\s{2,}", " ");
-  // These patterns can backtrack without bound on hostile pages; their
-  // linear forms give the same result.
-  text = markup::RemoveElements(text);
-  text = markup::RemoveConditionalComments(text);
-  text = markup::RemoveComments(text);
-  text = markup::BreakAtBlockTags(text);
-  text = markup::RemoveListedTags(text);
+  JoinLines(text);
+  // The linear forms of these patterns give the same result: the engine can
+  // backtrack without bound on hostile pages, and each of its replacements
+  // copies a large page several times. Two buffers serve all the steps.
+  markup::Apply(markup::CollapseBlankRuns, text, scratch);
+  markup::Apply(markup::RemoveElements, text, scratch);
+  markup::Apply(markup::RemoveConditionalComments, text, scratch);
+  markup::Apply(markup::RemoveComments, text, scratch);
+  markup::Apply(markup::BreakAtBlockTags, text, scratch);
+  markup::Apply(markup::RemoveListedTags, text, scratch);
 
   if (use_document) {
     text = HtmlDocumentText(text);
-  } else if (text.find("&#") != std::string::npos) {
-    text = TextToUtf8(DecodeNumericEntities(Utf8ToText(text)));
+  } else {
+    DecodeNumericEntities(text, scratch);
+    text.swap(scratch);
   }
-  text = std::string(TrimControls(std::string_view(text)));
+  TrimControlsInPlace(text);
 
-  Replace(*re, text, "(\\n\\r){3,}", "\r\n\r\n");
-  Replace(*re, text, "\\n{3,}", "\r\n");
-  Replace(*re, text, "\\r{3,}", "\r\n");
+  Replace(*re, text, "(\\n\\r){3,}", "\r\n\r\n", "\n\r\n\r\n\r");
+  Replace(*re, text, "\\n{3,}", "\r\n", "\n\n\n");
+  Replace(*re, text, "\\r{3,}", "\r\n", "\r\r\r");
 
   if (free_space == 1) {
-    re->SetRegEx("(\\r\\n)[\\s" IDEOGRAPHIC_SPACE "]*(\\r\\n)");
-    while (true) {
-      re->SetSubject(text);
-      if (!re->ReplaceAll("\r\n")) break;
-      text = re->Subject();
-    }
+    // Until nothing matches: a pass leaves a break where it joined lines.
+    do {
+      markup::Apply(markup::JoinBlankLines, text, scratch);
+    } while (text.size() < scratch.size());
   } else if (free_space >= 2) {
-    Replace(*re, text, "(\\r\\n)[\\s" IDEOGRAPHIC_SPACE "]+", "$1");
-    text = markup::TrimBlanksBeforeLineBreaks(text);
-    Replace(*re, text, "(^" IDEOGRAPHIC_SPACE "|" IDEOGRAPHIC_SPACE "$)+?", "");
+    markup::Apply(markup::DropBlanksAfterLineBreaks, text, scratch);
+    markup::Apply(markup::TrimBlanksBeforeLineBreaks, text, scratch);
+    Replace(*re, text, "(^" IDEOGRAPHIC_SPACE "|" IDEOGRAPHIC_SPACE "$)+?", "", IDEOGRAPHIC_SPACE);
   }
+  // The working buffer goes before the result is made: a large page then
+  // needs less memory at its peak.
+  std::string().swap(scratch);
   return Utf8ToText(TrimControls(std::string_view(text)));
 }
 

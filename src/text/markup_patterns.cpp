@@ -86,24 +86,6 @@ class Cursor {
   size_t at_ = npos;
 };
 
-// The first position at or after from that starts `word` in any letter case.
-size_t FindNoCase(std::string_view s, size_t from, std::string_view word) {
-  const char first = word[0];
-  const char upper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
-  for (size_t i = from; i < s.size(); ++i) {
-    const void* hit = nullptr;
-    if (first == upper) {
-      hit = std::memchr(s.data() + i, first, s.size() - i);
-      if (!hit) return npos;
-      i = static_cast<const char*>(hit) - s.data();
-    } else if (s[i] != first && s[i] != upper) {
-      continue;
-    }
-    if (HasAt(s, i, word)) return i;
-  }
-  return npos;
-}
-
 // Where the blanks that end right before pos begin, not before floor.
 size_t BlankRunStart(std::string_view s, size_t pos, size_t floor) {
   while (pos > floor && IsBlank(s[pos - 1])) --pos;
@@ -127,26 +109,24 @@ struct Hit {
 // Replace-all over matches that begin or end at a "<": try(lt, floor) gives the
 // leftmost match that uses the "<" at lt and begins at floor or later.
 template <class Try>
-std::string ReplaceAtTags(std::string_view s, Try try_at) {
-  std::string out;
+void ReplaceAtTags(std::string_view s, std::string& out, Try try_at) {
+  out.clear();
+  // Room for the line breaks some routines add: growing a large buffer
+  // would copy it into fresh memory.
+  out.reserve(s.size() + s.size() / 16 + 16);
   size_t copied = 0;
-  bool any = false;
   for (size_t lt = s.find('<'); lt != npos;) {
     Hit hit = try_at(lt, copied);
     if (!hit.found()) {
       lt = s.find('<', lt + 1);
       continue;
     }
-    if (!any) out.reserve(s.size());
-    any = true;
     out.append(s, copied, hit.begin - copied);
     out.append(hit.a).append(hit.b).append(hit.c);
     copied = hit.end;
     lt = s.find('<', copied);
   }
-  if (!any) return std::string(s);
   out.append(s, copied, npos);
-  return out;
 }
 
 // Finds "</name>" in any letter case from a position on, for the names of one
@@ -351,11 +331,118 @@ bool IsUrlChar(char c) {
   return c != '(' && c != ')' && c != '>' && c != '|' && c != '"' && c != '\'' && !IsBlank(c);
 }
 
+constexpr std::string_view kBlockClosers[] = {"p", "td", "div"};
+constexpr std::string_view kInlineTags[] = {"font", "strong", "u",    "i",    "b",    "city",
+                                            "big",  "em",     "body", "html", "span", "h#"};
+
+// Copies s without the bytes for which drop(i) gives how many to drop there
+// (0 keeps the byte at i); drop is asked only where s holds one of triggers.
+template <class Drop>
+void Without(std::string_view s, std::string& out, std::string_view triggers, Drop drop) {
+  out.clear();
+  out.reserve(s.size());
+  bool trigger[256] = {};
+  for (char c : triggers) trigger[static_cast<unsigned char>(c)] = true;
+  auto next_trigger = [&](size_t from) {
+    if (triggers.size() == 1) return s.find(triggers[0], from);
+    while (from < s.size() && !trigger[static_cast<unsigned char>(s[from])]) ++from;
+    return from < s.size() ? from : npos;
+  };
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t at = next_trigger(i);
+    if (at == npos) break;
+    out.append(s, i, at - i);
+    const size_t n = drop(at);
+    if (n == 0) {
+      out.push_back(s[at]);
+      i = at + 1;
+    } else {
+      i = at + n;
+    }
+  }
+  out.append(s, i, npos);
+}
+
+// The length of "<" name ">" or "</" name ">" at pos for a name of the list
+// (only the second when closer_only), or 0.
+template <size_t N>
+size_t BareTagLength(std::string_view s, size_t pos, const std::string_view (&names)[N],
+                     bool closer_only) {
+  if (s[pos] != '<') return 0;
+  size_t at = pos + 1;
+  if (at < s.size() && s[at] == '/') {
+    ++at;
+  } else if (closer_only) {
+    return 0;
+  }
+  for (std::string_view name : names) {
+    const size_t end = NameEnd(s, at, name);
+    if (end != npos && end < s.size() && s[end] == '>') return end + 1 - pos;
+  }
+  return 0;
+}
+
+// The length of the character of [\s\x{3000}] at i, or 0.
+size_t WideBlankLength(std::string_view s, size_t i) {
+  if (IsBlank(s[i])) return 1;
+  if (static_cast<unsigned char>(s[i]) == 0xE3 && i + 2 < s.size() &&
+      static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+      static_cast<unsigned char>(s[i + 2]) == 0x80) {
+    return 3;
+  }
+  return 0;
+}
+
+// The end of the run of [\s\x{3000}] that starts at i.
+size_t WideBlankRunEnd(std::string_view s, size_t i) {
+  while (i < s.size()) {
+    const size_t n = WideBlankLength(s, i);
+    if (n == 0) break;
+    i += n;
+  }
+  return i;
+}
+
+bool LineBreakAt(std::string_view s, size_t i) {
+  return i + 1 < s.size() && s[i] == '\r' && s[i + 1] == '\n';
+}
+
 }  // namespace
 
-std::string RemoveElements(std::string_view s) {
+size_t FindNoCase(std::string_view s, size_t from, std::string_view word) {
+  const char first = word[0];
+  const char upper = (first >= 'a' && first <= 'z') ? static_cast<char>(first - 32) : first;
+  // The next place of the first letter in either case, by memchr: the other
+  // case is looked for only before the place found for the first, so no
+  // byte is read twice.
+  auto find_in = [&](char c, size_t begin, size_t end) {
+    if (begin >= end) return npos;
+    const void* hit = std::memchr(s.data() + begin, c, end - begin);
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - s.data()) : npos;
+  };
+  size_t lower_at = find_in(first, from, s.size());
+  size_t upper_from = from;
+  while (true) {
+    size_t at = lower_at;
+    if (upper != first) {
+      const size_t upper_at = find_in(upper, upper_from, lower_at == npos ? s.size() : lower_at);
+      if (upper_at != npos) at = upper_at;
+    }
+    if (at == npos) return npos;
+    if (HasAt(s, at, word)) return at;
+    if (at == lower_at) {
+      upper_from = at + 1;
+      lower_at = find_in(first, at + 1, s.size());
+    } else {
+      upper_from = at + 1;
+    }
+  }
+}
+
+void RemoveElements(std::string_view s, std::string& out) {
   CloserFinder closers(s, kElementNames);
-  return ReplaceAtTags(s, [&](size_t lt, size_t) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t) {
     for (size_t i = 0; i < std::size(kElementNames); ++i) {
       size_t name_end = NameEnd(s, lt + 1, kElementNames[i]);
       if (name_end == npos) continue;
@@ -366,10 +453,10 @@ std::string RemoveElements(std::string_view s) {
   });
 }
 
-std::string RemoveElementsWithBlanks(std::string_view s) {
+void RemoveElementsWithBlanks(std::string_view s, std::string& out) {
   CloserFinder closers(s, kElementNamesWithTextarea);
   Cursor gt;
-  return ReplaceAtTags(s, [&](size_t lt, size_t floor) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t floor) {
     for (size_t i = 0; i < std::size(kElementNamesWithTextarea); ++i) {
       size_t name_end = NameEnd(s, lt + 1, kElementNamesWithTextarea[i]);
       if (name_end == npos) continue;
@@ -382,9 +469,9 @@ std::string RemoveElementsWithBlanks(std::string_view s) {
   });
 }
 
-std::string RemoveConditionalComments(std::string_view s) {
+void RemoveConditionalComments(std::string_view s, std::string& out) {
   Cursor bracket, closer;
-  return ReplaceAtTags(s, [&](size_t lt, size_t) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t) {
     if (!HasAt(s, lt, "<!--[if")) return Hit{};
     size_t b = bracket.Find(lt + 7, [&](size_t f) { return s.find(']', f); });
     if (b == npos || b + 1 >= s.size() || s[b + 1] != '>') return Hit{};
@@ -394,9 +481,9 @@ std::string RemoveConditionalComments(std::string_view s) {
   });
 }
 
-std::string RemoveComments(std::string_view s) {
+void RemoveComments(std::string_view s, std::string& out) {
   Cursor closer;
-  return ReplaceAtTags(s, [&](size_t lt, size_t) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t) {
     if (s.compare(lt, 4, "<!--") != 0) return Hit{};
     size_t c = closer.Find(lt + 4, [&](size_t f) { return s.find("-->", f); });
     if (c == npos) return Hit{};
@@ -404,9 +491,9 @@ std::string RemoveComments(std::string_view s) {
   });
 }
 
-std::string BreakAtBlockTags(std::string_view s) {
+void BreakAtBlockTags(std::string_view s, std::string& out) {
   Cursor stop;
-  return ReplaceAtTags(s, [&](size_t lt, size_t) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t) {
     if (FirstName(s, lt + 1, kBlockBreakTags).end == npos) return Hit{};
     // The names hold neither ">" nor a newline, so the first stop after the
     // "<" is the same whichever name matched.
@@ -421,9 +508,9 @@ std::string BreakAtBlockTags(std::string_view s) {
   });
 }
 
-std::string RemoveListedTags(std::string_view s) {
+void RemoveListedTags(std::string_view s, std::string& out) {
   TagTail tail(s);
-  return ReplaceAtTags(s, [&](size_t lt, size_t) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t) {
     size_t pos = lt + 1;
     if (pos < s.size() && s[pos] == '/') ++pos;
     // Names are letters and digits, which the tail reads as one run, so any
@@ -436,9 +523,9 @@ std::string RemoveListedTags(std::string_view s) {
   });
 }
 
-std::string RemoveMetaAndLinks(std::string_view s) {
+void RemoveMetaAndLinks(std::string_view s, std::string& out) {
   Cursor gt;
-  return ReplaceAtTags(s, [&](size_t lt, size_t floor) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t floor) {
     NameHit name = FirstName(s, lt + 1, kMetaAndLink);
     if (name.end == npos) return Hit{};
     size_t close = gt.Find(name.end, [&](size_t f) { return s.find('>', f); });
@@ -447,9 +534,9 @@ std::string RemoveMetaAndLinks(std::string_view s) {
   });
 }
 
-std::string BreakAfterClosingBlocks(std::string_view s) {
+void BreakAfterClosingBlocks(std::string_view s, std::string& out) {
   TagTail tail(s);
-  return ReplaceAtTags(s, [&](size_t lt, size_t) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t) {
     if (lt + 1 >= s.size() || s[lt + 1] != '/') return Hit{};
     NameHit name = FirstName(s, lt + 2, kClosingBlocks);
     if (name.end == npos) return Hit{};
@@ -459,9 +546,9 @@ std::string BreakAfterClosingBlocks(std::string_view s) {
   });
 }
 
-std::string BreakBeforeOpeningBlocks(std::string_view s) {
+void BreakBeforeOpeningBlocks(std::string_view s, std::string& out) {
   TagTail tail(s);
-  return ReplaceAtTags(s, [&](size_t lt, size_t) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t) {
     NameHit name = FirstName(s, lt + 1, kOpeningBlocks);
     if (name.end == npos) return Hit{};
     size_t gt = tail.End(name.end);
@@ -470,9 +557,9 @@ std::string BreakBeforeOpeningBlocks(std::string_view s) {
   });
 }
 
-std::string BareParagraphAndBreakTags(std::string_view s) {
+void BareParagraphAndBreakTags(std::string_view s, std::string& out) {
   TagTail tail(s);
-  return ReplaceAtTags(s, [&](size_t lt, size_t floor) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t floor) {
     NameHit name = FirstName(s, lt + 1, kParagraphAndBreak);
     if (name.end == npos) return Hit{};
     size_t gt = tail.End(name.end);
@@ -481,10 +568,10 @@ std::string BareParagraphAndBreakTags(std::string_view s) {
   });
 }
 
-std::string RemoveHiddenElements(std::string_view s) {
+void RemoveHiddenElements(std::string_view s, std::string& out) {
   Cursor gt, display;
   std::unique_ptr<CloserTrie> closers;
-  return ReplaceAtTags(s, [&](size_t lt, size_t) {
+  ReplaceAtTags(s, out, [&](size_t lt, size_t) {
     size_t word_end = lt + 1;
     while (word_end < s.size() && IsWordChar(s[word_end])) ++word_end;
     const size_t length = word_end - lt - 1;
@@ -517,19 +604,98 @@ std::string RemoveHiddenElements(std::string_view s) {
   });
 }
 
-std::string TrimBlanksBeforeLineBreaks(std::string_view s) {
-  auto blank_length = [&](size_t i) -> size_t {
-    if (IsBlank(s[i])) return 1;
-    if (static_cast<unsigned char>(s[i]) == 0xE3 && i + 2 < s.size() &&
-        static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-        static_cast<unsigned char>(s[i + 2]) == 0x80) {
-      return 3;
+void CollapseBlankRuns(std::string_view s, std::string& out) {
+  out.clear();
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t run = i;
+    while (run < s.size() && IsBlank(s[run])) ++run;
+    if (run - i >= 2) {
+      out.push_back(' ');
+      i = run;
+    } else {
+      out.push_back(s[i]);
+      ++i;
     }
-    return 0;
-  };
-  std::string out;
+  }
+}
+
+void RemoveLineBreakCharacters(std::string_view s, std::string& out) {
+  Without(s, out, "\r\n", [](size_t) -> size_t { return 1; });
+}
+
+void JoinTagsAcrossBlanks(std::string_view s, std::string& out) {
+  Without(s, out, " \t\n\v\f\r", [&](size_t i) -> size_t {
+    if (i == 0 || s[i - 1] != '>') return 0;
+    size_t end = i;
+    while (end < s.size() && IsBlank(s[end])) ++end;
+    return end < s.size() && s[end] == '<' ? end - i : 0;
+  });
+}
+
+void RemoveBlockClosers(std::string_view s, std::string& out) {
+  Without(s, out, "<", [&](size_t i) { return BareTagLength(s, i, kBlockClosers, true); });
+}
+
+void RemoveInlineTags(std::string_view s, std::string& out) {
+  Without(s, out, "<", [&](size_t i) { return BareTagLength(s, i, kInlineTags, false); });
+}
+
+void OneCrPerLineBreakRun(std::string_view s, std::string& out) {
+  out.clear();
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] != '\r' && s[i] != '\n') {
+      out.push_back(s[i++]);
+      continue;
+    }
+    while (i < s.size() && (s[i] == '\r' || s[i] == '\n')) ++i;
+    out.push_back('\r');
+  }
+}
+
+void DropBlanksAfterLineBreaks(std::string_view s, std::string& out) {
+  out.clear();
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (LineBreakAt(s, i) && i + 2 < s.size() && WideBlankLength(s, i + 2) > 0) {
+      out.append("\r\n");
+      i = WideBlankRunEnd(s, i + 2);
+    } else {
+      out.push_back(s[i++]);
+    }
+  }
+}
+
+void JoinBlankLines(std::string_view s, std::string& out) {
+  out.clear();
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (!LineBreakAt(s, i)) {
+      out.push_back(s[i++]);
+      continue;
+    }
+    // The blanks after the break are taken up to the last CR LF among them.
+    const size_t run_end = WideBlankRunEnd(s, i + 2);
+    size_t last_break = npos;
+    for (size_t j = i + 2; j + 1 < run_end;) {
+      if (LineBreakAt(s, j)) last_break = j;
+      j += WideBlankLength(s, j);
+    }
+    if (last_break == npos) {
+      out.push_back(s[i++]);
+      continue;
+    }
+    out.append("\r\n");
+    i = last_break + 2;
+  }
+}
+
+void TrimBlanksBeforeLineBreaks(std::string_view s, std::string& out) {
+  auto blank_length = [&](size_t i) { return WideBlankLength(s, i); };
+  out.clear();
+  out.reserve(s.size());
   size_t copied = 0;
-  bool any = false;
   size_t i = 0;
   while (i < s.size()) {
     if (blank_length(i) == 0) {
@@ -549,17 +715,13 @@ std::string TrimBlanksBeforeLineBreaks(std::string_view s) {
       run_end += len;
     }
     if (last_break != npos) {
-      if (!any) out.reserve(s.size());
-      any = true;
       out.append(s, copied, i - copied);
       out.append("\r\n");
       copied = last_break + 2;
     }
     i = run_end;
   }
-  if (!any) return std::string(s);
   out.append(s, copied, npos);
-  return out;
 }
 
 std::vector<ImgTag> FindImgTags(std::string_view s) {

@@ -41,9 +41,17 @@ constexpr size_t kMaxResultBytes = size_t{128} << 20;
 
 std::atomic<int64_t> g_match_budget_ms{10'000};
 
+// The thread's processor time is a system call (microseconds); the
+// monotonic clock is read in user space.
 int64_t ThreadCpuNs() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
   return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
@@ -160,9 +168,16 @@ struct TRegExp::Impl {
   uint32_t max_lookbehind = 0;
 
   // The processor time at the start of the outermost public call, which
-  // bounds all the searches it makes.
+  // bounds all the searches it makes; the processor time used by the call
+  // when last read, and the monotonic clock then.
   int call_depth = 0;
   int64_t call_started_ns = 0;
+  int64_t cpu_used_ns = 0;
+  int64_t cpu_read_at_ns = 0;
+  // When the call began by the monotonic clock, and whether call_started_ns
+  // is known yet.
+  int64_t call_began_ns = 0;
+  bool cpu_anchored = false;
 
   // The last match: offsets of groups 0..count into the subject the search
   // ran on (PCRE2_UNSET for a group that took no part).
@@ -238,7 +253,10 @@ struct TRegExp::Impl {
   class CallScope {
    public:
     explicit CallScope(Impl& impl) : impl_(impl) {
-      if (impl_.call_depth++ == 0) impl_.call_started_ns = ThreadCpuNs();
+      if (impl_.call_depth++ == 0) {
+        impl_.call_began_ns = MonotonicNs();
+        impl_.cpu_anchored = false;
+      }
     }
     ~CallScope() { --impl_.call_depth; }
     CallScope(const CallScope&) = delete;
@@ -252,10 +270,30 @@ struct TRegExp::Impl {
     throw RegexError("TPerlRegEx.Match() - Error in regex : " + pattern + "; " + reason);
   }
 
-  void CheckBudget() const {
+  void CheckBudget() {
     if (ThisThreadStopRequested()) throw StoppedError();
+    if (call_depth == 0) return;
     const int64_t budget_ms = g_match_budget_ms.load();
-    if (call_depth > 0 && ThreadCpuNs() - call_started_ns > budget_ms * 1'000'000) {
+    const int64_t budget_ns = budget_ms * 1'000'000;
+    // A thread's processor time grows no faster than the clock, and reading
+    // it is a system call: most calls end long before they could spend the
+    // budget and never read it. A longer call reads it once a 64th of the
+    // budget has passed and counts all the time before as processor time
+    // (an overestimate by what the thread waited in that time); after that
+    // it is read again only once the time since the last reading could
+    // have used up the rest of the budget.
+    const int64_t now = MonotonicNs();
+    if (!cpu_anchored) {
+      if (now - call_began_ns <= budget_ns / 64) return;
+      cpu_anchored = true;
+      call_started_ns = ThreadCpuNs() - (now - call_began_ns);
+      cpu_used_ns = now - call_began_ns;
+      cpu_read_at_ns = now;
+    }
+    if (cpu_used_ns + (now - cpu_read_at_ns) <= budget_ns) return;
+    cpu_used_ns = ThreadCpuNs() - call_started_ns;
+    cpu_read_at_ns = now;
+    if (cpu_used_ns > budget_ns) {
       const std::string limit = budget_ms % 1000 == 0 ? std::to_string(budget_ms / 1000) + " s"
                                                       : std::to_string(budget_ms) + " ms";
       Fail("the search took more than " + limit +
@@ -277,10 +315,13 @@ struct TRegExp::Impl {
     size_t at = from;
     size_t slice = kFirstSlice;
     int rc = PCRE2_ERROR_NOMATCH;
-    while (true) {
+    // Slices are timed by the thread's processor time (the clock also counts
+    // waiting for a core on a loaded machine), which is a system call; the
+    // first slice of a search, where most searches end, goes untimed.
+    for (bool first = true;; first = false) {
       const bool last = !sliced || text.size() - at <= slice;
       pcre2_set_offset_limit(match_context.get(), last ? PCRE2_UNSET : at + slice);
-      const int64_t began = ThreadCpuNs();
+      const int64_t began = first || last ? 0 : ThreadCpuNs();
       rc = run(at, 0);
       // A subject too large for the JIT stack still gets an answer.
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(at, PCRE2_NO_JIT);
@@ -289,7 +330,7 @@ struct TRegExp::Impl {
       // character's first byte.
       at += slice + 1;
       while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-      const int64_t took = ThreadCpuNs() - began;
+      const int64_t took = first ? 0 : ThreadCpuNs() - began;
       if (took < kQuickSliceNs) {
         slice = std::min(slice * 2, kMaxSlice);
       } else if (took > kSlowSliceNs) {
@@ -364,131 +405,164 @@ struct TRegExp::Impl {
     }
   }
 
-  // `so_far`: bytes of the result already made before this expansion.
+  // The result of one expansion; `so_far` counts the bytes of the result
+  // already made before it.
+  struct Expansion {
+    std::string text;
+    size_t so_far = 0;
+
+    void Append(std::string_view piece) {
+      CheckResultSize(so_far + text.size() + piece.size());
+      text.append(piece);
+    }
+  };
+
+  // What the replacement sees before the match: the edited text in front of
+  // the searched region, then the region up to the match.
+  std::string TextBefore(const Source& src) const {
+    std::string text(src.prefix);
+    PCRE2_SIZE begin = offsets[0];
+    if (begin >= src.region_start && begin <= src.view.size()) {
+      text.append(src.view.substr(src.region_start, begin - src.region_start));
+    }
+    return text;
+  }
+
+  std::string_view TextAfter(const Source& src) const {
+    PCRE2_SIZE end = offsets[1];
+    return end <= src.view.size() ? src.view.substr(end) : std::string_view{};
+  }
+
+  // Each Expand* reads the token at tpl[i], an escape character with one more
+  // character after it: when the token is its kind, it appends the token's
+  // text and returns the position after it, otherwise npos.
+  static constexpr size_t kNotThisToken = std::string_view::npos;
+
+  // $1, \1, $12 (two digits when that group exists).
+  size_t ExpandGroupNumber(std::string_view tpl, size_t i, const Source& src, Expansion& out) {
+    size_t j = i + 1;
+    int group = ReadGroupNumber(tpl, j);
+    if (group < 0) return kNotThisToken;
+    out.Append(Group(src, group));
+    return j;
+  }
+
+  // \\, \$ and $$ stand for their second character.
+  static size_t ExpandEscapedCharacter(std::string_view tpl, size_t i, Expansion& out) {
+    const char c = tpl[i];
+    const char next = tpl[i + 1];
+    if ((c == '\\' && (next == '\\' || next == '$')) || (c == '$' && next == '$')) {
+      out.text.push_back(next);
+      return i + 2;
+    }
+    return kNotThisToken;
+  }
+
+  // ${name} and \g<name>, by name or number; unclosed, they are no token.
+  size_t ExpandNamedGroup(std::string_view tpl, size_t i, const Source& src, Expansion& out) {
+    const char c = tpl[i];
+    const char next = tpl[i + 1];
+    size_t open = std::string_view::npos;
+    char closer = '\0';
+    if (c == '$' && next == '{') {
+      open = i + 2;
+      closer = '}';
+    } else if (c == '\\' && next == 'g' && i + 2 < tpl.size() && tpl[i + 2] == '<') {
+      open = i + 3;
+      closer = '>';
+    }
+    if (open == std::string_view::npos) return kNotThisToken;
+    size_t close = tpl.find(closer, open);
+    if (close == std::string_view::npos) return kNotThisToken;
+    out.Append(GroupByReference(src, tpl.substr(open, close - open)));
+    return close + 1;
+  }
+
+  // $& (the match), $` (before it), $' (after it), $+ (the last group) and
+  // $_ (the whole subject); all but $_ also with "\".
+  size_t ExpandMatchPart(std::string_view tpl, size_t i, const Source& src, Expansion& out) {
+    switch (tpl[i + 1]) {
+      case '&':
+        out.Append(Group(src, 0));
+        break;
+      case '`':
+        out.Append(TextBefore(src));
+        break;
+      case '\'':
+        out.Append(TextAfter(src));
+        break;
+      case '+':
+        out.Append(Group(src, count));
+        break;
+      case '_':
+        if (tpl[i] != '$') return kNotThisToken;
+        out.Append(src.prefix);
+        if (src.region_start <= src.view.size()) out.Append(src.view.substr(src.region_start));
+        break;
+      default:
+        return kNotThisToken;
+    }
+    return i + 2;
+  }
+
+  // \U1, \L1, \F1, \I1 (and lower-case letters): a group in upper case, in
+  // lower case, with its first letter capital, or as a title.
+  size_t ExpandCaseChange(std::string_view tpl, size_t i, const Source& src, Expansion& out) {
+    if (tpl[i] != '\\') return kNotThisToken;
+    std::optional<CaseMode> mode;
+    switch (tpl[i + 1]) {
+      case 'U':
+      case 'u':
+        mode = CaseMode::kUpper;
+        break;
+      case 'L':
+      case 'l':
+        mode = CaseMode::kLower;
+        break;
+      case 'F':
+      case 'f':
+        mode = CaseMode::kFirst;
+        break;
+      case 'I':
+      case 'i':
+        mode = CaseMode::kWords;
+        break;
+      default:
+        return kNotThisToken;
+    }
+    size_t k = i + 2;
+    int group = ReadGroupNumber(tpl, k);
+    if (group < 0) return kNotThisToken;
+    out.Append(ChangeCase(Group(src, group), *mode));
+    return k;
+  }
+
+  // The replacement template with its tokens filled in from the current
+  // match; anything that is no token stays as written.
   std::string Expand(std::string_view tpl, const Source& src, size_t so_far = 0) {
-    std::string out;
-    out.reserve(tpl.size());
-    auto append = [&](std::string_view piece) {
-      CheckResultSize(so_far + out.size() + piece.size());
-      out.append(piece);
-    };
-    auto before = [&] {
-      std::string text(src.prefix);
-      PCRE2_SIZE begin = offsets[0];
-      if (begin >= src.region_start && begin <= src.view.size()) {
-        text.append(src.view.substr(src.region_start, begin - src.region_start));
-      }
-      return text;
-    };
-    auto after = [&] {
-      PCRE2_SIZE end = offsets[1];
-      return end <= src.view.size() ? src.view.substr(end) : std::string_view{};
-    };
+    Expansion out{{}, so_far};
+    out.text.reserve(tpl.size());
     size_t i = 0;
     while (i < tpl.size()) {
-      char c = tpl[i];
+      const char c = tpl[i];
       if ((c != '$' && c != '\\') || i + 1 >= tpl.size()) {
-        out.push_back(c);
+        out.text.push_back(c);
         ++i;
         continue;
       }
-      char next = tpl[i + 1];
-      size_t j = i + 1;
-      int group = ReadGroupNumber(tpl, j);
-      if (group >= 0) {
-        append(Group(src, group));
-        i = j;
-        continue;
+      size_t after = ExpandGroupNumber(tpl, i, src, out);
+      if (after == kNotThisToken) after = ExpandEscapedCharacter(tpl, i, out);
+      if (after == kNotThisToken) after = ExpandNamedGroup(tpl, i, src, out);
+      if (after == kNotThisToken) after = ExpandMatchPart(tpl, i, src, out);
+      if (after == kNotThisToken) after = ExpandCaseChange(tpl, i, src, out);
+      if (after == kNotThisToken) {
+        out.text.append(tpl.substr(i, 2));
+        after = i + 2;
       }
-      if (c == '\\' && (next == '\\' || next == '$')) {
-        out.push_back(next);
-        i += 2;
-        continue;
-      }
-      if (c == '$' && next == '$') {
-        out.push_back('$');
-        i += 2;
-        continue;
-      }
-      if (c == '$' && next == '{') {
-        size_t close = tpl.find('}', i + 2);
-        if (close != std::string_view::npos) {
-          append(GroupByReference(src, tpl.substr(i + 2, close - i - 2)));
-          i = close + 1;
-          continue;
-        }
-      }
-      if (c == '\\' && next == 'g' && i + 2 < tpl.size() && tpl[i + 2] == '<') {
-        size_t close = tpl.find('>', i + 3);
-        if (close != std::string_view::npos) {
-          append(GroupByReference(src, tpl.substr(i + 3, close - i - 3)));
-          i = close + 1;
-          continue;
-        }
-      }
-      if (next == '&') {
-        append(Group(src, 0));
-        i += 2;
-        continue;
-      }
-      if (next == '`') {
-        append(before());
-        i += 2;
-        continue;
-      }
-      if (next == '\'') {
-        append(after());
-        i += 2;
-        continue;
-      }
-      if (next == '+') {
-        append(Group(src, count));
-        i += 2;
-        continue;
-      }
-      if (c == '$' && next == '_') {
-        append(src.prefix);
-        if (src.region_start <= src.view.size()) append(src.view.substr(src.region_start));
-        i += 2;
-        continue;
-      }
-      if (c == '\\') {
-        std::optional<CaseMode> mode;
-        switch (next) {
-          case 'U':
-          case 'u':
-            mode = CaseMode::kUpper;
-            break;
-          case 'L':
-          case 'l':
-            mode = CaseMode::kLower;
-            break;
-          case 'F':
-          case 'f':
-            mode = CaseMode::kFirst;
-            break;
-          case 'I':
-          case 'i':
-            mode = CaseMode::kWords;
-            break;
-          default:
-            break;
-        }
-        size_t k = i + 2;
-        int cased = mode ? ReadGroupNumber(tpl, k) : -1;
-        if (cased >= 0) {
-          append(ChangeCase(Group(src, cased), *mode));
-          i = k;
-          continue;
-        }
-      }
-      // Anything else stays as written.
-      out.push_back(c);
-      out.push_back(next);
-      i += 2;
+      i = after;
     }
-    CheckResultSize(so_far + out.size());
-    return out;
+    CheckResultSize(so_far + out.text.size());
+    return std::move(out.text);
   }
 
   // The number of bytes of the last `chars` characters of text.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/leafcast_process.h"
+#include "support/file_contents.h"
 
 namespace {
 
@@ -25,12 +25,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using leafcast::testing::ReadBytes;
 
 void CheckLanguage(const std::string& folder, const std::string& extension) {
   std::vector<fs::path> programs;
@@ -42,7 +37,7 @@ void CheckLanguage(const std::string& folder, const std::string& extension) {
     SCOPED_TRACE(program.string());
     fs::path expected_file = program;
     expected_file.replace_extension(".expected");
-    std::vector<std::string> expected = Lines(ReadFile(expected_file));
+    std::vector<std::string> expected = Lines(ReadBytes(expected_file));
     ASSERT_FALSE(expected.empty()) << "no expected output";
     auto run = leafcast::e2e::RunLeafcast({"script", program.string()},
                                           leafcast::e2e::ErrorOutput::kMerged);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e/leafcast_process.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

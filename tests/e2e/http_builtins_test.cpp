@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "e2e/leafcast_process.h"
-#include "net/local_http_server.h"
-#include "temp_folder.h"
+#include "support/local_http_server.h"
+#include "support/temp_folder.h"
 #include "text/code_page.h"
 #include "text/gzip.h"
 
@@ -20,12 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(LEAFCAST_TEST_DATA) / "http_builtins";
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ReadBytes;
 
 std::string Gbk(const char* utf8) { return Encode(T(utf8), kCodePageGbk); }
 std::string Big5(const char* utf8) { return Encode(T(utf8), kCodePageBig5); }
@@ -115,10 +108,7 @@ class Site {
     server_.Start();
   }
 
-  std::string Base() const {
-    std::u16string url = server_.Url("");
-    return std::string(url.begin(), url.end());
-  }
+  std::string Base() const { return server_.BaseUrl(); }
 
  private:
   testing::LocalHttpServer server_;
@@ -153,7 +143,7 @@ class HttpBuiltinsTest : public ::testing::Test {
   // Every language's twin of `program` prints the lines of program.out.
   void ExpectInEveryLanguage(const std::string& program,
                              const std::vector<const char*>& extensions = {"js", "pas"}) {
-    const std::string expected = ReadFile(kData / (program + ".out"));
+    const std::string expected = ReadBytes(kData / (program + ".out"));
     ASSERT_FALSE(expected.empty()) << program;
     for (const char* ext : extensions) {
       const fs::path file = kData / (program + "." + ext);

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "e2e/leafcast_process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -17,12 +17,7 @@ ScriptRun RunScript(const fs::path& file) {
   return leafcast::e2e::RunLeafcast({"script", file.string()}, leafcast::e2e::ErrorOutput::kMerged);
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using leafcast::testing::ReadBytes;
 
 const fs::path kData = fs::path(LEAFCAST_TEST_DATA) / "languages";
 
@@ -32,7 +27,7 @@ TEST(Languages, EveryProgramPrintsTheSameLinesInAllFourLanguages) {
   const char* programs[] = {"basics", "params", "arrays", "exceptions", "strings", "units"};
   const char* extensions[] = {"js", "pas", "bas", "c"};
   for (const char* program : programs) {
-    std::string expected = ReadFile(kData / (std::string(program) + ".out"));
+    std::string expected = ReadBytes(kData / (std::string(program) + ".out"));
     ASSERT_FALSE(expected.empty()) << program;
     for (const char* ext : extensions) {
       fs::path file = kData / (std::string(program) + "." + ext);
@@ -46,21 +41,15 @@ TEST(Languages, EveryProgramPrintsTheSameLinesInAllFourLanguages) {
 
 class LanguagesTemp : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("leafcast_languages_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Write(const std::string& name, const std::string& text) {
     fs::path file = dir_ / name;
     std::ofstream(file, std::ios::binary) << text;
     return file;
   }
 
-  fs::path dir_;
+  const leafcast::testing::TempFolder temp_{
+      leafcast::testing::TempFolder::ProgramFolder::kUnchanged};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(LanguagesTemp, SyntaxErrorsAreReportedAtTheSourcePosition) {

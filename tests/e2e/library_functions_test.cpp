@@ -2,16 +2,15 @@
 // each script language, and the errors scripts get from it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/leafcast_process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -19,25 +18,12 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(LEAFCAST_TEST_DATA) / "library";
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using leafcast::testing::ReadBytes;
 
 // Each test gets a program folder of its own, given with --home and to the
 // script as the variable `home`.
 class LibraryFunctions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::temp_directory_path() /
-            ("leafcast_library_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Reset();
-  }
-  void TearDown() override { fs::remove_all(home_); }
-
   void Reset() {
     fs::remove_all(home_);
     fs::create_directories(home_);
@@ -55,7 +41,9 @@ class LibraryFunctions : public ::testing::Test {
     return file;
   }
 
-  fs::path home_;
+  const leafcast::testing::TempFolder temp_{
+      leafcast::testing::TempFolder::ProgramFolder::kUnchanged};
+  const fs::path home_ = temp_.path();
 };
 
 const char* const kExtensions[] = {"js", "pas", "bas", "c"};
@@ -63,7 +51,7 @@ const char* const kExtensions[] = {"js", "pas", "bas", "c"};
 // Machine- and time-dependent results are checked inside the scripts, so all
 // four print the same lines; the file side effects land in a fresh folder.
 TEST_F(LibraryFunctions, EveryFunctionPrintsTheExpectedLinesInAllFourLanguages) {
-  const std::string expected = ReadFile(kData / "functions.out");
+  const std::string expected = ReadBytes(kData / "functions.out");
   ASSERT_FALSE(expected.empty());
   for (const char* ext : kExtensions) {
     const fs::path file = kData / (std::string("functions.") + ext);
@@ -74,7 +62,7 @@ TEST_F(LibraryFunctions, EveryFunctionPrintsTheExpectedLinesInAllFourLanguages) 
     EXPECT_EQ(run.out, expected);
     // run with waitover returned only after the program had finished.
     EXPECT_TRUE(fs::exists(home_ / "ran.txt"));
-    EXPECT_NE(ReadFile(home_ / "cfg" / "t.ini").find("key=value"), std::string::npos);
+    EXPECT_NE(ReadBytes(home_ / "cfg" / "t.ini").find("key=value"), std::string::npos);
   }
 }
 
@@ -148,7 +136,7 @@ TEST_F(LibraryFunctions, EveryFixtureCallsEveryFunction) {
   ASSERT_EQ(std::size(names), 65u);
   for (const char* ext : kExtensions) {
     const fs::path file = kData / (std::string("functions.") + ext);
-    const std::string source = ReadFile(file);
+    const std::string source = ReadBytes(file);
     ASSERT_FALSE(source.empty()) << file;
     for (const char* name : names) {
       const std::regex call(std::string("\\b") + name + "\\b", std::regex::icase);

@@ -4,7 +4,6 @@
 // `leafcast --home HOME script`, and shell commands run inside it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,20 +12,12 @@
 #include <vector>
 
 #include "e2e/leafcast_process.h"
+#include "support/temp_folder.h"
 
 namespace leafcast::e2e {
 
 class ScriptHomeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() /
-            ("leafcast_e2e_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
-
   RunResult Leafcast(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"--home", home_.string()};
     all.insert(all.end(), args.begin(), args.end());
@@ -45,10 +36,7 @@ class ScriptHomeTest : public ::testing::Test {
     return file;
   }
 
-  std::string Read(const std::string& name) {
-    std::ifstream in(home_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& name) { return temp_.Read(name); }
 
   // Runs a shell command inside HOME, its output dropped; its exit code.
   int Sh(const std::string& command) {
@@ -57,7 +45,8 @@ class ScriptHomeTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::filesystem::path home_;
+  const testing::TempFolder temp_{testing::TempFolder::ProgramFolder::kUnchanged};
+  const std::filesystem::path home_ = temp_.path();
 };
 
 }  // namespace leafcast::e2e

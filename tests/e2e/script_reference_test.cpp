@@ -1,27 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "leafcast_process.h"
+#include "support/file_contents.h"
 
 namespace leafcast::e2e {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadBytes;
 
 // The committed reference is exactly what the registration tables give today,
 // and every built-in has its example.
 TEST(ScriptReference, MatchesTheRegisteredBuiltins) {
   const RunResult guide = RunLeafcast({"guide"}, ErrorOutput::kMerged);
   EXPECT_EQ(guide.exit_code, 0) << guide.out.substr(guide.out.rfind("#") + 1);
-  const std::string committed = ReadFile(LEAFCAST_TEST_DATA "/../../docs/script-reference.md");
+  const std::string committed = ReadBytes(LEAFCAST_TEST_DATA "/../../docs/script-reference.md");
   EXPECT_EQ(guide.out, committed)
       << "docs/script-reference.md is out of date: run "
          "`leafcast guide > docs/script-reference.md` and add examples for new built-ins in "

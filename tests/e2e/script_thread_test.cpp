@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "e2e/leafcast_process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -18,15 +18,6 @@ const fs::path kData = fs::path(LEAFCAST_TEST_DATA) / "threads";
 
 class ScriptThreadCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::temp_directory_path() /
-            ("leafcast_e2e_threads_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-  }
-  void TearDown() override { fs::remove_all(home_); }
-
   // Runs `leafcast --home HOME ARGS...`.
   RunResult Leafcast(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"--home", home_.string()};
@@ -41,12 +32,11 @@ class ScriptThreadCommandTest : public ::testing::Test {
     return file;
   }
 
-  std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const fs::path& file) { return leafcast::testing::ReadBytes(file); }
 
-  fs::path home_;
+  const leafcast::testing::TempFolder temp_{
+      leafcast::testing::TempFolder::ProgramFolder::kUnchanged};
+  const fs::path home_ = temp_.path();
 };
 
 TEST_F(ScriptThreadCommandTest, LogLinesReachStandardOutputAndDebugLog) {

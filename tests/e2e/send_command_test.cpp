@@ -7,14 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/script_home.h"
+#include "support/local_http_server.h"
 
 namespace leafcast::e2e {
 namespace {
@@ -22,7 +21,6 @@ namespace {
 class SendCommandTest : public ScriptHomeTest {
  protected:
   void SetUp() override {
-    ScriptHomeTest::SetUp();
     auto on_step = [this](const httplib::Request& req, httplib::Response& res) {
       httplib::Params params;
       httplib::detail::parse_query_text(req.body, params);
@@ -37,12 +35,10 @@ class SendCommandTest : public ScriptHomeTest {
       }
       res.set_content(answer, "text/plain");
     };
-    server_.Post("/step", on_step);
-    server_.Post("/piece", on_step);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
-    const std::string base = "http://127.0.0.1:" + std::to_string(port_);
+    server_.server().Post("/step", on_step);
+    server_.server().Post("/piece", on_step);
+    server_.Start();
+    const std::string base = server_.BaseUrl();
     answer_ = [base](const std::string& step) -> std::string {
       if (step == "ac=send&moblie=1") return "var suburl = '" + base + "/s/1';";
       if (step.starts_with("md5=") || step.starts_with("f=file:")) return "var succ = true;";
@@ -52,20 +48,13 @@ class SendCommandTest : public ScriptHomeTest {
     Write("data/cfg.ini", "SENDSERVER=" + base + "\r\n");
   }
 
-  void TearDown() override {
-    server_.stop();
-    thread_.join();
-    ScriptHomeTest::TearDown();
-  }
-
   static std::string ReadSource(const std::string& name) {
-    std::ifstream in(std::filesystem::path(LEAFCAST_TEST_DATA) / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testing::ReadBytes(std::filesystem::path(LEAFCAST_TEST_DATA) / name);
   }
 
   RunResult Send(const std::string& target) {
     return RunLeafcast({"--home", home_.string(), "--service-host",
-                        "127.0.0.1:" + std::to_string(port_), "send", target},
+                        "127.0.0.1:" + std::to_string(server_.port()), "send", target},
                        ErrorOutput::kMerged);
   }
 
@@ -79,14 +68,13 @@ class SendCommandTest : public ScriptHomeTest {
     answer_ = std::move(answer);
   }
 
-  std::string Result() const { return "http://127.0.0.1:" + std::to_string(port_) + "/result"; }
+  std::string Result() const { return server_.BaseUrl() + "/result"; }
 
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::vector<std::string> steps_;
   std::function<std::string(const std::string&)> answer_;
+  // Last, so that it stops before what its handlers use goes.
+  testing::LocalHttpServer server_;
 };
 
 TEST_F(SendCommandTest, AFileGoesUpInPiecesAndTheResultPageIsPrinted) {
@@ -143,7 +131,7 @@ TEST_F(SendCommandTest, ItStopsWithTheReason) {
       {"already there", (home_ / "download/ok.txt").string(), "var exists = true;",
        "already has this file"},
   };
-  const std::string base = "http://127.0.0.1:" + std::to_string(port_);
+  const std::string base = server_.BaseUrl();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetAnswer([&c, base](const std::string& step) -> std::string {

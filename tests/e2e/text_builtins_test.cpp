@@ -1,31 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "e2e/leafcast_process.h"
+#include "support/file_contents.h"
 #include "text/content_extraction.h"
 #include "text/html_to_text.h"
 
 namespace leafcast {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ReadBytes;
 
 // The script functions hand their arguments, defaults included, to the
 // routines; the script's lines must equal the routines' own results.
 TEST(TextBuiltins, Html2TxtAndAnalyzeContentMatchTheirRoutines) {
   const auto script = std::filesystem::path(LEAFCAST_TEST_DATA) / "text_builtins" / "convert.dst";
   // The page is the first statement's string concatenation; rebuild it here.
-  std::string source = ReadFile(script);
+  std::string source = ReadBytes(script);
   std::string page;
   std::regex piece("'([^']*)'");
   size_t page_end = source.find("';") + 1;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "e2e/leafcast_process.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

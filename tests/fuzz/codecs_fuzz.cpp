@@ -57,5 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string named_utf8 = bytes;
   DecodeNamedEntities(named_utf8);
   (void)DecodeNumericEntities(text);
+  // The UTF-8 form of the numeric references decodes as the UTF-16 form.
+  const std::string utf8 = TextToUtf8(text);
+  std::string numeric_utf8;
+  DecodeNumericEntities(utf8, numeric_utf8);
+  Check(numeric_utf8 == TextToUtf8(DecodeNumericEntities(Utf8ToText(utf8))));
   return 0;
 }

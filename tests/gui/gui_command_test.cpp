@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
+#include <filesystem>
 
 #include "leafcast_version.h"
-#include "temp_folder.h"
-#include "test_server.h"
+#include "support/temp_folder.h"
+#include "test_pages.h"
 
 namespace leafcast {
 namespace {
@@ -29,7 +29,7 @@ constexpr char kSearchPage[] =
 
 TEST(GuiCommandTest, StartsShowsBothPagesAndClosesFromAPage) {
   testing::TempFolder home;
-  testing::TestServer server;
+  testing::TestPages server;
   server.Serve("/quillbay/?ac=search", kSearchPage);
   server.Serve("/quillbay/?ac=log", kLogPage);
 
@@ -46,9 +46,8 @@ TEST(GuiCommandTest, StartsShowsBothPagesAndClosesFromAPage) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
 
-  QFile cfg(QString::fromStdString((home / "data/cfg.ini").string()));
-  ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(cfg.readAll());
+  ASSERT_TRUE(std::filesystem::is_regular_file(home / "data/cfg.ini"));
+  const QString text = QString::fromStdString(home.Read("data/cfg.ini"));
   EXPECT_TRUE(text.contains("LOGSEEN=1\r\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("\nSEEN=" + QString::fromLatin1(LEAFCAST_VERSION) + " 0\r\n"))
       << text.toStdString();

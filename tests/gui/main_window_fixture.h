@@ -15,8 +15,8 @@
 #include "gui/main_window.h"
 #include "gui/web_view.h"
 #include "shell/application.h"
-#include "temp_folder.h"
-#include "test_server.h"
+#include "support/temp_folder.h"
+#include "test_pages.h"
 #include "web_test_support.h"
 
 namespace leafcast::testing {
@@ -101,7 +101,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   TempFolder home_;
-  TestServer server_;
+  TestPages server_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<Application> app_;
 };

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "gui/web_view.h"
-#include "test_server.h"
+#include "test_pages.h"
 #include "web_test_support.h"
 
 namespace leafcast {
@@ -101,8 +101,8 @@ class PageBridgeTest : public ::testing::Test {
       std::make_unique<WebView>(profile_.get(), WebView::Kind::kMainPage);
   std::unique_ptr<WebView> log_ =
       std::make_unique<WebView>(profile_.get(), WebView::Kind::kMainPage);
-  testing::TestServer server_;
-  testing::TestServer foreign_;
+  testing::TestPages server_;
+  testing::TestPages foreign_;
   std::vector<RecordedCall> calls_;
 };
 

@@ -16,12 +16,13 @@
 #include <QWebEngineProfile>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "gui/page_bridge.h"
 #include "gui/web_view.h"
 #include "shell/application.h"
-#include "temp_folder.h"
+#include "support/local_http_server.h"
+#include "support/temp_folder.h"
+#include "text/app_path.h"
 #include "web_test_support.h"
 
 namespace leafcast {
@@ -47,28 +48,20 @@ class DialogSendServer {
         answer = "var url = '" + Origin() + "/result';";
       res.set_content(answer, "text/plain");
     };
-    server_.Post("/step", step);
-    server_.Post("/piece", step);
-    server_.Get("/result", [](const httplib::Request&, httplib::Response& res) {
+    http_.server().Post("/step", step);
+    http_.server().Post("/piece", step);
+    http_.server().Get("/result", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(
           "<html><body>sent<script>document.title = 'v' + window.external.ver();</script>"
           "</body></html>",
           "text/html; charset=utf-8");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
+    http_.Start();
   }
-  ~DialogSendServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Origin() const { return http_.BaseUrl(); }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
+  testing::LocalHttpServer http_;
 };
 
 class SendFormTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <QWebEngineProfile>
 #include <memory>
 
-#include "test_server.h"
+#include "test_pages.h"
 #include "web_test_support.h"
 
 namespace leafcast {
@@ -30,7 +30,7 @@ class WebViewTest : public ::testing::Test {
       std::make_unique<WebView>(profile_.get(), WebView::Kind::kMainPage);
   std::unique_ptr<WebView> dialog_view_ =
       std::make_unique<WebView>(profile_.get(), WebView::Kind::kDialogPage);
-  testing::TestServer server_;
+  testing::TestPages server_;
 };
 
 TEST_F(WebViewTest, CallFunctionPassesArgumentsInOrderWithTheirTypes) {

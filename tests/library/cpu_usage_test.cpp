@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "library/function_error.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace leafcast {
 namespace {

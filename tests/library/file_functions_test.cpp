@@ -5,7 +5,7 @@
 #include <utime.h>
 
 #include "library/function_error.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 #include "text/file_bytes.h"
 
 namespace leafcast {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/fs_script.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace leafcast {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library/function_error.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace leafcast {
 namespace {

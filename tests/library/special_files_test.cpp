@@ -10,7 +10,8 @@
 
 #include "library/encoding_functions.h"
 #include "library/file_functions.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
+#include "text/app_path.h"
 #include "text/file_bytes.h"
 #include "text/gzip.h"
 #include "text/md5.h"

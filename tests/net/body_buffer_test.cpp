@@ -10,13 +10,12 @@
 #include <string>
 
 #include "net/http_get.h"
-#include "net/raw_server.h"
+#include "support/local_http_server.h"
 
 namespace leafcast {
 namespace {
 
-using testing::RawConnection;
-using testing::RawServer;
+using testing::LocalHttpServer;
 
 // Pieces of uneven sizes, each byte telling where it lies.
 std::string Pattern(size_t size, size_t offset = 0) {
@@ -63,15 +62,18 @@ TEST(AppendBody, ABodyOfTheAnnouncedLengthEndsInABufferOfThatSize) {
   // Not a power of two, sent in pieces that make the buffer grow many times.
   constexpr size_t kSize = 5'000'003;
   const std::string content = Pattern(kSize);
-  RawServer server([&](RawConnection& c) {
-    c.ReadRequest();
-    c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSize) + "\r\n\r\n");
-    for (size_t at = 0; at < kSize; at += 100'000)
-      c.Send(std::string_view(content).substr(at, 100'000));
+  LocalHttpServer server;
+  server.server().Get("/", [&](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(kSize, "application/octet-stream",
+                           [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                             return sink.write(content.data() + offset,
+                                               std::min<size_t>(length, 100'000));
+                           });
   });
+  server.Start();
   THttpGet http;
   Bytes body;
-  http.Get(Utf8ToText(server.Url("/")), body);
+  http.Get(server.Url("/"), body);
   EXPECT_TRUE(body == content);
   EXPECT_EQ(body.capacity(), kSize);
 }
@@ -114,14 +116,16 @@ TEST(AppendBody, RunningOutOfMemoryIsTheRequestsError) {
   // A 1 GiB body, fetched where a 64 MiB buffer cannot be had.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   constexpr int64_t kSize = int64_t{1} << 30;
-  RawServer server([](RawConnection& c) {
-    static const std::string piece(1 << 20, 'x');
-    c.ReadRequest();
-    c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSize) + "\r\n\r\n");
-    for (int64_t sent = 0; sent < kSize && c.Send(piece); sent += piece.size()) {
-    }
+  LocalHttpServer server;
+  server.server().Get("/", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(kSize, "application/octet-stream",
+                           [](size_t, size_t length, httplib::DataSink& sink) {
+                             static const std::string piece(1 << 20, 'x');
+                             return sink.write(piece.data(), std::min(length, piece.size()));
+                           });
   });
-  const Text url = Utf8ToText(server.Url("/"));
+  server.Start();
+  const Text url = server.Url("/");
   EXPECT_EXIT(FetchWithLittleAddressSpace(url), ::testing::ExitedWithCode(0),
               "-1 -1: Out of memory");
 }

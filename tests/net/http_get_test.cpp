@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "net/local_http_server.h"
-#include "net/raw_server.h"
+#include "support/local_http_server.h"
+#include "support/raw_server.h"
 #include "text/gzip.h"
 
 namespace leafcast {
@@ -201,30 +201,37 @@ TEST(HttpGet, RedirectChainEndsAtTheLastTargetAndPostBecomesGet) {
 }
 
 TEST(HttpGet, RedirectsStopAfterFifteenOrWhenTheHandlerSaysSo) {
-  RawServer server([](RawConnection& c) {
-    while (!c.ReadRequest().empty()) {
-      c.Send("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 5\r\n\r\nloop!");
-    }
+  LocalHttpServer local;
+  std::atomic<int> requests{0};
+  local.server().Get(".*", [&](const httplib::Request&, httplib::Response& r) {
+    ++requests;
+    r.status = 302;
+    r.set_header("Location", "/again");
+    r.set_content("loop!", "application/octet-stream");
   });
+  local.Start();
   THttpGet http;
   Bytes body;
-  EXPECT_EQ(CodeOf([&] { http.Get(U(server.Url("/start")), body); }), 302);
-  EXPECT_EQ(server.Requests().size(), 16u);
+  EXPECT_EQ(CodeOf([&] { http.Get(local.Url("/start"), body); }), 302);
+  EXPECT_EQ(requests, 16);
   EXPECT_EQ(http.ResponseCode(), 302);
   EXPECT_EQ(body, "");
 
   http.OnRedirect = [](THttpGet&, Text&, int&, bool& handled, HttpMethod&) { handled = false; };
-  EXPECT_EQ(CodeOf([&] { http.Get(U(server.Url("/start")), body); }), 302);
-  EXPECT_EQ(server.Requests().size(), 17u);
+  EXPECT_EQ(CodeOf([&] { http.Get(local.Url("/start"), body); }), 302);
+  EXPECT_EQ(requests, 17);
 }
 
 TEST(HttpGet, RedirectToAnotherSchemeFails) {
-  RawServer server(
-      Answer("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
-             "Content-Length: 0\r\n\r\n"));
+  LocalHttpServer local;
+  local.server().Get("/", [](const httplib::Request&, httplib::Response& r) {
+    r.status = 302;
+    r.set_header("Location", "file:///etc/passwd");
+  });
+  local.Start();
   THttpGet http;
   Bytes body;
-  EXPECT_EQ(CodeOf([&] { http.Get(U(server.Url("/")), body); }), -1);
+  EXPECT_EQ(CodeOf([&] { http.Get(local.Url("/"), body); }), -1);
   EXPECT_EQ(body, "");
 }
 
@@ -441,9 +448,13 @@ TEST(HttpGet, DisconnectFromAnotherThreadEndsAStalledReadAtOnce) {
   EXPECT_EQ(body, "part");
 
   // The object stays usable after a disconnect.
-  RawServer ok(Answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  LocalHttpServer ok;
+  ok.server().Get("/", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("ok", "application/octet-stream");
+  });
+  ok.Start();
   body.clear();
-  http.Get(U(ok.Url("/")), body);
+  http.Get(ok.Url("/"), body);
   EXPECT_EQ(body, "ok");
 }
 
@@ -502,11 +513,15 @@ TEST(HttpGet, ConnectionNotificationsAndKeepAlive) {
 }
 
 TEST(HttpGet, HandlerExceptionsReachTheCaller) {
-  RawServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"));
+  LocalHttpServer local;
+  local.server().Get("/", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("1", "application/octet-stream");
+  });
+  local.Start();
   THttpGet http;
   http.OnWorkBegin = [](THttpGet&, WorkMode, int64_t) { throw std::logic_error("from handler"); };
   Bytes body;
-  EXPECT_THROW(http.Get(U(server.Url("/")), body), std::logic_error);
+  EXPECT_THROW(http.Get(local.Url("/"), body), std::logic_error);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <future>
 
-#include "net/local_http_server.h"
-#include "net/raw_server.h"
+#include "support/local_http_server.h"
+#include "support/raw_server.h"
 
 namespace leafcast {
 namespace {

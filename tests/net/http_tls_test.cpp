@@ -3,14 +3,12 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <thread>
 
 #include "net/http_get.h"
-#include "net/local_http_server.h"
+#include "support/local_http_server.h"
+#include "support/temp_folder.h"
 
 namespace leafcast {
 namespace {
@@ -40,39 +38,30 @@ void WriteSelfSignedCertificate(const std::string& cert_path, const std::string&
 }
 
 TEST(HttpGetTls, AnUntrustedCertificateFailsTheRequest) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("leafcast_tls_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder dir(testing::TempFolder::ProgramFolder::kUnchanged);
   const std::string cert = (dir / "cert.pem").string();
   const std::string key = (dir / "key.pem").string();
   WriteSelfSignedCertificate(cert, key);
-  {
-    httplib::SSLServer server(cert.c_str(), key.c_str());
-    ASSERT_TRUE(server.is_valid());
-    server.Get("/", [](const httplib::Request&, httplib::Response& r) {
-      r.set_content("secret", "text/plain");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
+  testing::LocalHttpServer server(cert, key);
+  ASSERT_TRUE(server.server().is_valid());
+  server.server().Get("/", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("secret", "text/plain");
+  });
+  server.Start();
 
-    THttpGet http;
-    Bytes body;
-    int code = 0;
-    std::string message;
-    try {
-      http.Get(Utf8ToText("https://127.0.0.1:" + std::to_string(port) + "/"), body);
-    } catch (const HttpError& e) {
-      code = e.Code();
-      message = e.what();
-    }
-    EXPECT_EQ(code, -1);
-    EXPECT_NE(message.find("certificate"), std::string::npos) << message;
-    EXPECT_EQ(body, "");
-    server.stop();
-    thread.join();
+  THttpGet http;
+  Bytes body;
+  int code = 0;
+  std::string message;
+  try {
+    http.Get(server.Url("/"), body);
+  } catch (const HttpError& e) {
+    code = e.Code();
+    message = e.what();
   }
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(code, -1);
+  EXPECT_NE(message.find("certificate"), std::string::npos) << message;
+  EXPECT_EQ(body, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "net/mime_types.h"
+#include "support/temp_folder.h"
 
 namespace leafcast {
 namespace {
@@ -16,19 +17,12 @@ using std::chrono::system_clock;
 
 class MultipartTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("leafcast_multipart_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   Text WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
     return Utf8ToText((dir_ / name).string());
   }
 
-  std::filesystem::path dir_;
+  const testing::TempFolder dir_{testing::TempFolder::ProgramFolder::kUnchanged};
 };
 
 TEST(MimeTypes, KnownExtensionsAndTheFallback) {

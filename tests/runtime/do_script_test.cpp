@@ -5,8 +5,8 @@
 #include "runtime/script_thread/protected_script.h"
 #include "runtime/script_thread/script_list_lock.h"
 #include "script_thread_fixture.h"
+#include "support/raw_server.h"
 #include "text/gzip.h"
-#include "tiny_http_server.h"
 
 namespace leafcast::testing {
 namespace {
@@ -148,14 +148,14 @@ TEST_F(DoScriptTest, StopEndsTheScriptWhereverItWaits) {
 }
 
 TEST_F(DoScriptTest, StoppingADownloadEndsTheThreadAtOnce) {
-  TinyHttpServer server([](const std::string&) { return std::string(); });  // never answers
+  RawServer server([](RawConnection& c) { c.ReadRequest(), c.Stall(600000); });  // never answers
   ThreadRun run;
   auto* thread = new TDoScripter(u"lg(fetch(url)); lg('never');", u"t", u"", u"", nullptr);
   Watch(thread, run);
   AddFetch(*thread);
-  thread->InitVariable = VariantArray{Text(u"url"), server.Url("/slow")};
+  thread->InitVariable = VariantArray{Text(u"url"), Utf8ToText(server.Url("/slow"))};
   thread->Start();
-  ASSERT_TRUE(main_.RunUntil([&] { return server.Requests() > 0; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(main_.RunUntil([&] { return !server.Requests().empty(); }, std::chrono::seconds(20)));
   auto stopped_at = Clock::now();
   thread->Stop();
   ASSERT_TRUE(main_.RunUntil([&] { return run.over; }, std::chrono::seconds(5)));

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <atomic>
 
 #include "runtime/script_thread/script_list_lock.h"
 #include "script_thread_fixture.h"
-#include "tiny_http_server.h"
+#include "support/local_http_server.h"
+#include "support/raw_server.h"
 
 namespace leafcast::testing {
 namespace {
@@ -45,10 +44,10 @@ class HttpBuiltinsThreadTest : public ScriptThreadTest {
 // (the request is woken, not left to its 30 s time-out) and the script ends
 // before its next statement.
 TEST_F(HttpBuiltinsThreadTest, StopEndsADownloadWaitingForAnAnswer) {
-  TinyHttpServer server([](const std::string&) { return std::string(); });
+  RawServer server([](RawConnection& c) { c.ReadRequest(), c.Stall(600000); });
   ThreadRun run;
   auto took = StopWhileDownloading(
-      server.Url("/stall"), [&] { return server.Requests() > 0; }, run);
+      Utf8ToText(server.Url("/stall")), [&] { return !server.Requests().empty(); }, run);
   EXPECT_LT(took, seconds(3));
   EXPECT_TRUE(run.by_stop);
   EXPECT_EQ(run.log, Lines{"start"});
@@ -59,8 +58,8 @@ TEST_F(HttpBuiltinsThreadTest, StopEndsADownloadWaitingForAnAnswer) {
 TEST_F(HttpBuiltinsThreadTest, StopEndsADownloadStalledInItsBody) {
   std::atomic<bool> sent{false};
   std::atomic<bool> release{false};
-  httplib::Server server;
-  server.Get("/half", [&](const httplib::Request&, httplib::Response& res) {
+  LocalHttpServer server;
+  server.server().Get("/half", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(1000000, "application/octet-stream",
                              [&](size_t offset, size_t, httplib::DataSink& sink) {
                                if (offset == 0) {
@@ -73,15 +72,11 @@ TEST_F(HttpBuiltinsThreadTest, StopEndsADownloadStalledInItsBody) {
                                return false;
                              });
   });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
+  server.Start();
   ThreadRun run;
   auto took = StopWhileDownloading(
-      Utf8ToText("http://127.0.0.1:" + std::to_string(port) + "/half"), [&] { return sent.load(); },
-      run);
+      server.Url("/half"), [&] { return sent.load(); }, run);
   release = true;
-  server.stop();
-  serving.join();
   EXPECT_LT(took, seconds(3));
   EXPECT_TRUE(run.by_stop);
   EXPECT_EQ(run.log, Lines{"start"});
@@ -90,9 +85,16 @@ TEST_F(HttpBuiltinsThreadTest, StopEndsADownloadStalledInItsBody) {
 // No size limit: a 100 MB body arrives whole as text and is saved whole.
 TEST_F(HttpBuiltinsThreadTest, AHundredMegabyteBodyArrivesWhole) {
   const size_t size = size_t{100} << 20;
-  TinyHttpServer server([size](const std::string&) {
-    return HttpOk(std::string(size, 'a'), "Content-Type: text/plain\r\n");
+  LocalHttpServer server;
+  // A body of known length, which the server sends as it is, never packed.
+  server.server().Get("/big", [size](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(size, "text/plain",
+                             [](size_t, size_t length, httplib::DataSink& sink) {
+                               const std::string block(std::min<size_t>(length, 1 << 20), 'a');
+                               return sink.write(block.data(), block.size());
+                             });
   });
+  server.Start();
   const std::string file = (dir_ / "big.txt").string();
   ThreadRun whole;
   auto* thread =

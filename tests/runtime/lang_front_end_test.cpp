@@ -30,14 +30,15 @@ struct ErrorCase {
 
 TEST(LangFrontEnd, SyntaxErrorsPointAtTheSource) {
   const ErrorCase cases[] = {
-      {"pascal", TranslatePascal, "begin\n  x := 1\n  y := 2;\nend.", 3, 3, "';' expected"},
+      {"pascal", TranslatePascal, "var x, y: Integer;\nbegin\n  x := 1\n  y := 2;\nend.", 4, 3,
+       "';' expected"},
       {"pascal", TranslatePascal, "var s: string;\nbegin\n  s := 'abc;\nend.", 3, 8,
        "Unterminated string"},
       {"pascal", TranslatePascal, "begin\n  if x then\n    lg(1)\n  else\n    ;\n  (* open", 6, 3,
        "Unterminated comment"},
       {"pascal", TranslatePascal, "begin\n  lg(1 + );\nend.", 2, 10, "Expression expected"},
-      {"pascal", TranslatePascal, "begin\n  while x do\n  begin\n    lg(1);\nend.", 5, 4,
-       "';' expected"},
+      {"pascal", TranslatePascal, "var x: Boolean;\nbegin\n  while x do\n  begin\n    lg(1);\nend.",
+       6, 4, "';' expected"},
       {"pascal", TranslatePascal, "procedure P(var a: Integer);\nbegin end;\nbegin\n  P(1);\nend.",
        4, 3, "Variable required"},
       {"pascal", TranslatePascal, "begin\n  Copy('a');\nend.", 2, 3,
@@ -173,8 +174,9 @@ TEST(LangFrontEnd, NamesFollowTheirFirstDeclarationWithoutRegardToCase) {
   EXPECT_NE(b.js.find("Show(Total);"), std::string::npos) << b.js;
   // The C dialect is case-sensitive.
   Translation c = TranslateC(T("int Total;\ntotal = 1;"), host);
-  ASSERT_TRUE(c.ok);
-  EXPECT_NE(c.js.find("(total = 1);"), std::string::npos) << c.js;
+  ASSERT_FALSE(c.ok);
+  EXPECT_EQ(TextToUtf8(c.error), "Identifier not found \"total\"");
+  EXPECT_EQ(c.line, 2);
 }
 
 TEST(LangFrontEnd, JavaScriptWordsDeclaredByScriptsAreRenamed) {
@@ -197,13 +199,15 @@ TEST(LangFrontEnd, BasicIndexesTheResultOfACall) {
       {"x = Split(\"a\")(0)(2)", "Split(\"a\")[0][2]"},
       {"Function Parts()\n  Parts = Array(1, 2)\nEnd Function\nx = parts()(1)", "Parts()[1]"},
       {"Function Twice(n)\n  Twice = n * 2\nEnd Function\nx = twice(3)", "Twice(3);"},
-      // A routine from another unit: its parameters decide at run time.
+      // A routine of a unit whose names are unknown (JavaScript): its
+      // parameters decide at run time.
       {"x = unknown(1)(2)", "$ucall(unknown, \"unknown\", [{v: 1}])[2]"},
       {"Dim a(2)\nlg a(1)", "lg($vbnum(a[1]));"},
       {"Dim a\na = Array(Array(1, 2))\nlg a(0)(1)", "lg($vbnum(a[0][1]));"},
       {"Dim o\nlg o.Items(1)(2)", "lg($vbnum(o.Items(1)[2]));"},
   };
   TestHost host;
+  host.knows_all = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     Translation t = TranslateBasic(T(c.source), host);

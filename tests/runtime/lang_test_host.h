@@ -1,7 +1,7 @@
 #pragma once
 
 // A small host for translator tests: lg takes one value, swap2 has two var
-// parameters, split returns an array.
+// parameters, split returns an array; no other name is defined outside.
 
 #include <map>
 
@@ -21,6 +21,10 @@ class TestHost : public HostSignatures {
     if (it == functions.end()) return std::nullopt;
     return it->second;
   }
+  bool Knows(TextView name) const override { return VarParams(name).has_value(); }
+  bool KnowsAll() const override { return knows_all; }
+  // False: names of units the translator cannot see may be used.
+  bool knows_all = true;
 };
 
 }  // namespace leafcast::lang

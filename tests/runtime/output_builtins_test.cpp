@@ -2,7 +2,7 @@
 
 #include "runtime/script_thread/script_list_lock.h"
 #include "script_thread_fixture.h"
-#include "tiny_http_server.h"
+#include "support/local_http_server.h"
 
 namespace leafcast::testing {
 namespace {
@@ -170,14 +170,20 @@ TEST_F(OutputBuiltinsTest, IsStopIsTrueInCodeThatStillRunsAfterAStop) {
 TEST_F(OutputBuiltinsTest, ClearDownCacheDropsCookiesAndSetProxyRedirects) {
   std::mutex seen_mutex;
   std::vector<std::string> seen;
-  TinyHttpServer server([&](const std::string& head) {
+  // Not a text type: the server would pack it, and fetch() reads the raw body.
+  const std::string type = "application/octet-stream";
+  LocalHttpServer server;
+  server.server().Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(seen_mutex);
-    seen.push_back(head.substr(0, head.find("\r\n")));
-    if (head.find(" /set ") != std::string::npos) return HttpOk("set", "Set-Cookie: k=v\r\n");
-    auto at = head.find("Cookie: ");
-    return HttpOk(at == std::string::npos ? "none"
-                                          : head.substr(at + 8, head.find("\r\n", at) - at - 8));
+    seen.push_back(req.method + " " + req.target + " " + req.version);
+    if (req.path == "/set") {
+      res.set_header("Set-Cookie", "k=v");
+      res.set_content("set", type);
+      return;
+    }
+    res.set_content(req.has_header("Cookie") ? req.get_header_value("Cookie") : "none", type);
   });
+  server.Start();
   ThreadRun run = RunScript(
       u"fetch(base + '/set'); lg(fetch(base + '/echo')); cleardowncache(); "
       u"lg(fetch(base + '/echo'));"

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "runtime/script_thread/do_script.h"
 #include "runtime/script_thread/queued_main_thread.h"
 #include "runtime/script_thread/script_dialogs.h"
+#include "support/temp_folder.h"
 
 namespace leafcast::testing {
 
@@ -28,14 +28,7 @@ struct ThreadRun {
 
 class ScriptThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetMainThread(&main_);
-    dir_ = std::filesystem::temp_directory_path() /
-           ("leafcast_threads_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { SetMainThread(&main_); }
 
   void TearDown() override {
     EXPECT_TRUE(
@@ -43,7 +36,6 @@ class ScriptThreadTest : public ::testing::Test {
         << "a script thread was not freed";
     SetMainThread(nullptr);
     SetScriptDialogs(nullptr);
-    std::filesystem::remove_all(dir_);
   }
 
   // Wires `thread` to `run`: log lines and the end notification.
@@ -82,15 +74,11 @@ class ScriptThreadTest : public ::testing::Test {
     return file;
   }
 
-  static std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   Text DirText() const { return Utf8ToText(dir_.string()); }
 
   QueuedMainThread main_;
-  std::filesystem::path dir_;
+  const TempFolder temp_{TempFolder::ProgramFolder::kUnchanged};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 }  // namespace leafcast::testing

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "runtime/fs_script.h"
+#include "support/temp_folder.h"
 
 namespace leafcast {
 namespace {
@@ -71,14 +72,12 @@ TEST_F(UnitsTest, ErrorsInsideAUnitNameTheUnit) {
 }
 
 TEST_F(UnitsTest, IncludePathFindsUnitsWithoutAHandler) {
-  auto dir = std::filesystem::temp_directory_path() / "leafcast_units_test";
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder dir(testing::TempFolder::ProgramFolder::kUnchanged);
   std::ofstream(dir / "lib.dst") << "function fromlib() { return '\xE4\xB8\xAD'; }";
   script.OnGetUnit = nullptr;
-  script.IncludePath = {u"/nonexistent", Utf8ToText(dir.string())};
+  script.IncludePath = {u"/nonexistent", Utf8ToText(dir.path().string())};
   ASSERT_EQ(Run("#include \"lib.dst\"\nlg(fromlib());"), TfsRunResult::kDone) << Error(script);
   EXPECT_EQ(log, (std::vector<Text>{T("中")}));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(UnitsTest, LanguagesComeFromTheFirstLineOrSyntaxType) {

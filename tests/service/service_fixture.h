@@ -10,7 +10,7 @@
 #include <string>
 
 #include "service/builtin_service.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace leafcast::testing {
 

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
+#include "text/app_path.h"
 #include "text/file_bytes.h"
 #include "text/variant_convert.h"
 

@@ -11,10 +11,10 @@
 #include <regex>
 #include <thread>
 
-#include "net/local_http_server.h"
 #include "service/builtin_service.h"
 #include "shell/send_pieces.h"
 #include "shell_fixture.h"
+#include "support/local_http_server.h"
 #include "text/app_path.h"
 #include "text/file_bytes.h"
 #include "text/md5.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shell/application.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace leafcast::testing {
 

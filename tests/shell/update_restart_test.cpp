@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 #include "text/app_path.h"
 
 namespace leafcast {

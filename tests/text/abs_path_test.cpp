@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace leafcast {
 namespace {
@@ -94,6 +96,42 @@ TEST(AbsPath, NeverThrowsOnArbitraryInput) {
     EXPECT_NO_THROW(AbsPath(url, path));
   }
   EXPECT_NO_THROW(AbsPath(Text(100000, u'/'), Text(50000, u'.') + u"/x"));
+}
+
+// The compiled patterns are reused: calls after each other and on several
+// threads at once give what a first call gives.
+TEST(AbsPath, RepeatedAndConcurrentCallsAgree) {
+  std::mt19937 rng(11);
+  const char16_t alphabet[] = u"/\\.?#:a1";
+  std::vector<std::pair<Text, Text>> inputs = {{u"http://h/a/b.html", u"../c/./d.html"},
+                                               {u"http://h/a/b", u"/x//y"},
+                                               {u"http://h", u"?q=1"},
+                                               {u"ftp://h/a/", u"b/c"},
+                                               {u"c:/dir/f.txt", u"../g"},
+                                               {u"http://h/a.b/c", u"d#frag"}};
+  for (int i = 0; i < 300; ++i) {
+    Text url = u"http://h/", path;
+    for (int n = rng() % 12; n > 0; --n) url.push_back(alphabet[rng() % 9]);
+    for (int n = rng() % 12; n > 0; --n) path.push_back(alphabet[rng() % 9]);
+    inputs.emplace_back(url, path);
+  }
+  std::vector<Text> expected;
+  for (const auto& [url, path] : inputs) expected.push_back(AbsPath(url, path));
+  EXPECT_EQ(expected[0], u"http://h/c/d.html");
+  EXPECT_EQ(expected[1], u"http://h/x/y/");
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+          if (AbsPath(inputs[i].first, inputs[i].second) != expected[i]) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(ExtractUrlLastSegment, TextAfterTheLastSlash) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/temp_folder.h"
 #include "text/base64.h"
 #include "text/md5.h"
 #include "text/text_cipher.h"
@@ -66,14 +67,12 @@ TEST(Md5, HexDigestsOfTexts) {
 }
 
 TEST(Md5, FileDigest) {
-  auto dir = std::filesystem::temp_directory_path() / "leafcast_md5_test";
-  std::filesystem::create_directories(dir);
+  const testing::TempFolder dir(testing::TempFolder::ProgramFolder::kUnchanged);
   auto file = dir / "abc.txt";
   std::ofstream(file, std::ios::binary) << "abc";
   EXPECT_EQ(Md5FileHex(file), u"900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(Md5FileHex(dir / "missing.txt"), u"");
-  EXPECT_EQ(Md5FileHex(dir), u"");  // a folder reads as an error: empty
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(Md5FileHex(dir.path()), u"");  // a folder reads as an error: empty
 }
 
 }  // namespace

@@ -49,6 +49,17 @@ TEST(CodePage, UnmappableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(Encode(T("한"), kCodePageBig5), "?");
 }
 
+// UTF-8 buffers are sized from the text; text that is not well formed
+// converts to more or fewer units than that and must still come out whole.
+TEST(CodePage, Utf8ConversionsOfIllFormedText) {
+  EXPECT_EQ(Decode("\x80\x80\x80\x80z", kCodePageUtf8), u"\uFFFD\uFFFD\uFFFD\uFFFDz");
+  EXPECT_EQ(Decode("\xED\xA0\x80\xF0\x9F", kCodePageUtf8), u"\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(Decode("a\xF0\x9F\x98\x80\xC3\xA9", kCodePageUtf8), T("a😀é"));
+  EXPECT_EQ(Encode(Text(u"\xDC00\xD83D\xDE00") + char16_t(0xD800), kCodePageUtf8),
+            "?\xF0\x9F\x98\x80?");
+  EXPECT_EQ(Encode(Text(3000, char16_t(0xDC00)), kCodePageUtf8), std::string(3000, '?'));
+}
+
 TEST(CodePage, UnknownCodePageIsAnError) {
   EXPECT_THROW(Decode("x", 1252), std::invalid_argument);
   EXPECT_THROW(Encode(u"x", 437), std::invalid_argument);

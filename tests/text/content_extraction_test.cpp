@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "text/app_path.h"
+#include "support/temp_folder.h"
 #include "text/file_bytes.h"
 #include "text/gzip.h"
 #include "text/html_to_text.h"
@@ -77,10 +77,7 @@ TEST(AnalyzeContent, ImageMarkers) {
 }
 
 TEST(AnalyzeContent, DiagnosticsOnlyWhenAsked) {
-  const auto home = std::filesystem::temp_directory_path() / "leafcast_analyze_test";
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home);
-  InitAppPath(home);
+  const testing::TempFolder home;
   AnalyzeContentOptions options = Quiet();
   const Text page = Utf8ToText(Chapter());
   const Text quiet = AnalyzeContent(page, u"", -1, options);
@@ -94,8 +91,6 @@ TEST(AnalyzeContent, DiagnosticsOnlyWhenAsked) {
   EXPECT_NE(records.find("\r\n13:1612:8:<div id=\"content\"><p>Line 0 of the chapter"),
             std::string::npos)
       << records;
-  InitAppPath({});
-  std::filesystem::remove_all(home);
 }
 
 TEST(AnalyzeContent, HostilePagesFinish) {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace leafcast {
 namespace {

@@ -89,7 +89,15 @@ const std::vector<std::string> kPieces = {"<",
                                           "\xE2\x80\xA8",
                                           "\xC3\xA9",
                                           "\r",
-                                          "&"};
+                                          "&",
+                                          "<font>",
+                                          "</Font>",
+                                          "<span>",
+                                          "em>",
+                                          "<h2>",
+                                          "city",
+                                          "</td",
+                                          "</div"};
 
 std::string RandomPage(std::mt19937& rng, size_t max_pieces) {
   std::uniform_int_distribution<size_t> count(0, max_pieces);
@@ -122,7 +130,7 @@ struct Case {
   const char* pattern;
   RegExOptions options;
   const char* replacement;
-  std::string (*linear)(std::string_view);
+  void (*linear)(std::string_view, std::string&);
 };
 
 constexpr RegExOptions kPlain = preCaseLess | preMultiLine;
@@ -172,6 +180,16 @@ TEST(MarkupPatterns, EachLinearFormReplacesAsItsPatternDoes) {
        "\\3", markup::RemoveHiddenElements},
       {"blanks before line breaks", "[\\s\xE3\x80\x80]+(\\r\\n)", kPlain, "$1",
        markup::TrimBlanksBeforeLineBreaks},
+      {"blank runs", R"(\s{2,})", kPlain, " ", markup::CollapseBlankRuns},
+      {"line break characters", R"([\r\n])", kPlain, "", markup::RemoveLineBreakCharacters},
+      {"tags across blanks", R"(>\s+<)", kPlain, "><", markup::JoinTagsAcrossBlanks},
+      {"block closers", R"(<\/(p|td|div)>[\r\n\s\t]*?)", kPlain, "", markup::RemoveBlockClosers},
+      {"inline tags", R"(<\/?(font|strong|u|i|b|city|BIG|EM|body|html|span|h\d)>)", kPlain, "",
+       markup::RemoveInlineTags},
+      {"line break runs", R"([\r\n]+)", kPlain, "\r", markup::OneCrPerLineBreakRun},
+      {"blanks after line breaks", "(\\r\\n)[\\s\xE3\x80\x80]+", kPlain, "$1",
+       markup::DropBlanksAfterLineBreaks},
+      {"blank lines", "(\\r\\n)[\\s\xE3\x80\x80]*(\\r\\n)", kPlain, "\r\n", markup::JoinBlankLines},
   };
   std::mt19937 rng(20261216);
   for (const Case& c : cases) {
@@ -188,7 +206,8 @@ TEST(MarkupPatterns, EachLinearFormReplacesAsItsPatternDoes) {
         ++skipped;
         continue;
       }
-      std::string got = c.linear(page);
+      std::string got = "stale";
+      c.linear(page, got);
       if (got != expected) {
         ++failures;
         ADD_FAILURE() << "page: " << Escape(page) << "\nexpected: " << Escape(expected)
@@ -262,14 +281,18 @@ TEST(MarkupPatterns, HostilePagesFinish) {
   };
   auto start = std::chrono::steady_clock::now();
   size_t total = 0;
+  std::string out;
   for (const std::string& page : pages) {
     for (auto* f :
          {markup::RemoveElements, markup::RemoveElementsWithBlanks,
           markup::RemoveConditionalComments, markup::RemoveComments, markup::BreakAtBlockTags,
           markup::RemoveListedTags, markup::RemoveMetaAndLinks, markup::BreakAfterClosingBlocks,
           markup::BreakBeforeOpeningBlocks, markup::BareParagraphAndBreakTags,
-          markup::RemoveHiddenElements, markup::TrimBlanksBeforeLineBreaks}) {
-      total += f(page).size();
+          markup::RemoveHiddenElements, markup::TrimBlanksBeforeLineBreaks,
+          markup::CollapseBlankRuns, markup::JoinTagsAcrossBlanks, markup::RemoveBlockClosers,
+          markup::RemoveInlineTags, markup::DropBlanksAfterLineBreaks, markup::JoinBlankLines}) {
+      f(page, out);
+      total += out.size();
     }
     total += markup::FindImgTags(page).size();
   }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "text/html_document_text.h"
 #include "text/html_entities.h"
 
@@ -47,8 +51,11 @@ TEST(HtmlEntities, DecimalReferences) {
       {"&#&#66;", "&#B"},
       {"no refs", "no refs"},
   };
+  std::string out = "stale";
   for (const Row& row : rows) {
     EXPECT_EQ(TextToUtf8(DecodeNumericEntities(T(row.in))), row.out) << row.in;
+    DecodeNumericEntities(std::string_view(row.in), out);
+    EXPECT_EQ(out, row.out) << row.in;
   }
   // Values wrap to one UTF-16 unit; a pair of references makes a surrogate pair.
   EXPECT_EQ(DecodeNumericEntities(u"&#65601;"), Text(u"A"));
@@ -57,6 +64,39 @@ TEST(HtmlEntities, DecimalReferences) {
   EXPECT_TRUE(IsDigits(u"0123456789"));
   EXPECT_FALSE(IsDigits(u"12a"));
   EXPECT_FALSE(IsDigits(u"\uFF11"));  // a full-width digit is not a decimal digit here
+}
+
+// The UTF-8 form gives what the UTF-16 form gives, encoded: references to
+// halves of surrogate pairs, references ending inside a character beyond the
+// basic plane, and everything around them.
+TEST(HtmlEntities, DecimalReferencesOnUtf8AsOnUtf16) {
+  const std::vector<std::string> pieces = {"&#",
+                                           "&#55357;",
+                                           "&#56832;",
+                                           "&#55357",
+                                           "&#56832",
+                                           "&#65;",
+                                           "&#9",
+                                           "&#1234567",
+                                           "&#12345678",
+                                           "&#65601;",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xE4\xBD\xA0",
+                                           "\xC3\xA9",
+                                           "a",
+                                           ";",
+                                           "&",
+                                           "#",
+                                           "1",
+                                           "x"};
+  std::mt19937 rng(5);
+  std::string out;
+  for (int i = 0; i < 20000; ++i) {
+    std::string in;
+    for (int n = rng() % 10; n > 0; --n) in += pieces[rng() % pieces.size()];
+    DecodeNumericEntities(std::string_view(in), out);
+    ASSERT_EQ(out, TextToUtf8(DecodeNumericEntities(Utf8ToText(in)))) << in;
+  }
 }
 
 TEST(HtmlToText, TextWithoutMarkup) {

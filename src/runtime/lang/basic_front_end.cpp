@@ -613,7 +613,10 @@ class BasicTranslator : public Translator {
       if (const Symbol* s = Lookup(name.text); s && s->kind == SymbolKind::kFunc)
         return CallUser(name, *s, std::move(args));
       if (auto host = HostVarParams(name.text)) return HostCall(name, *host, std::move(args));
-      if (!Lookup(name.text)) return CallUnknown(callee.js, args);
+      if (!Lookup(name.text)) {
+        RequireKnown(name);
+        return CallUnknown(callee.js, args);
+      }
     }
     return CallPlain(callee.js, args);
   }
@@ -819,7 +822,11 @@ class BasicTranslator : public Translator {
       e.js = t.text;
       e.type = MakeType(TypeKind::kUnknown);
       e.assignable = true;
-      if (IsSym(u"(")) e = CallUnknown(t.text, Arguments());
+      // A variable may be used undeclared, as in VB; a routine must exist.
+      if (IsSym(u"(")) {
+        RequireKnown(t);
+        e = CallUnknown(t.text, Arguments());
+      }
     }
     // What the name is decided whether its list called or indexed; a list
     // after that indexes the result: split(s, ",")(1), a(1)(2). A Sub has

@@ -81,21 +81,24 @@ class CTranslator : public Translator {
       auto kind = CType(Peek(i).text);
       sig->result = MakeType(kind ? *kind : TypeKind::kObject);
       ParamScan scan{*sig};
+      bool param_const = false;  // a const reference takes values, as a copy would
       int k = j + 2;
       for (; Peek(k).kind != TokenKind::kEof && !IsSym(u"{", k) && !IsSym(u";", k); ++k) {
         bool close = IsSym(u")", k);
         if (IsSym(u",", k) || close) {
           scan.EndParam(IsWord(u"void", k - 1) && IsSym(u"(", k - 2));
+          param_const = false;
           if (close) break;
           continue;
         }
         if (!scan.any && IsIdent(k)) {
-          int t = IsWord(u"const", k) ? k + 1 : k;
+          param_const = IsWord(u"const", k);
+          int t = param_const ? k + 1 : k;
           auto param = CType(Peek(t).text);
           sig->params.push_back(MakeType(param ? *param : TypeKind::kObject));
         }
         scan.any = true;
-        if (IsSym(u"&", k)) scan.by_ref = true;
+        if (IsSym(u"&", k)) scan.by_ref = !param_const;
         if (IsSym(u"=", k)) scan.optional = true;
       }
       if (!IsSym(u"{", k + 1)) continue;
@@ -203,8 +206,9 @@ class CTranslator : public Translator {
     int n = 0;
     if (IsWord(u"void") && IsSym(u")", 1)) Next();
     while (!IsSym(u")")) {
+      const bool is_const = IsWord(u"const");
       TypeRef type = ParseTypeName();
-      bool by_ref = AcceptSym(u"&");
+      const bool by_ref = AcceptSym(u"&") && !is_const;
       AcceptSym(u"*");
       const Token& p = ExpectName();
       if (AcceptSym(u"[")) {
@@ -567,6 +571,11 @@ class CTranslator : public Translator {
   Expr Conditional() {
     Expr cond = Binary(0);
     if (!AcceptSym(u"?")) return cond;
+    return ConditionalRest(cond);
+  }
+
+  // After "?"; out of line for the same reason as Combine.
+  [[gnu::noinline]] Expr ConditionalRest(const Expr& cond) {
     Expr a = Assignment();
     ExpectSym(u":");
     Expr b = Conditional();
@@ -575,39 +584,41 @@ class CTranslator : public Translator {
   }
 
   // Binary operators by precedence level, loosest first.
-  Expr Binary(int level) {
-    static const std::vector<std::vector<std::u16string_view>> kLevels = {
-        {u"||"},
-        {u"&&"},
-        {u"|"},
-        {u"^"},
-        {u"&"},
-        {u"==", u"!="},
-        {u"<", u">", u"<=", u">="},
-        {u"<<", u">>"},
-        {u"+", u"-"},
-        {u"*", u"/", u"%"}};
-    if (level >= static_cast<int>(kLevels.size())) return Unary();
-    Expr left = Binary(level + 1);
+  static int BinaryLevel(TextView op) {
+    static const std::map<Text, int> kLevels = {
+        {u"||", 0}, {u"&&", 1}, {u"|", 2}, {u"^", 3},  {u"&", 4},  {u"==", 5},
+        {u"!=", 5}, {u"<", 6},  {u">", 6}, {u"<=", 6}, {u">=", 6}, {u"<<", 7},
+        {u">>", 7}, {u"+", 8},  {u"-", 8}, {u"*", 9},  {u"/", 9},  {u"%", 9}};
+    auto it = kLevels.find(Text(op));
+    return it == kLevels.end() ? -1 : it->second;
+  }
+
+  // Operators of `min_level` and tighter, by precedence climbing: one frame
+  // per operand rather than one per level, so nesting costs little stack.
+  Expr Binary(int min_level) {
+    Expr left = Unary();
     while (true) {
-      std::u16string_view op;
-      for (auto candidate : kLevels[level])
-        if (IsSym(candidate)) op = candidate;
-      if (op.empty()) return left;
-      Next();
-      Expr right = Binary(level + 1);
-      if (level <= 1) {
-        // 1 or 0, as C gives, not one of the operands.
-        left = Make(u"+(!!" + left.js + u" " + Text(op) + u" !!" + right.js + u")", TypeKind::kInt);
-      } else if (level == 5 || level == 6) {
-        Expr l = left, r = right;
-        if (Is(l.type, TypeKind::kChar) && IsNumber(r.type)) l = CharCode(l);
-        if (Is(r.type, TypeKind::kChar) && IsNumber(l.type)) r = CharCode(r);
-        left = Make(u"+(" + l.js + u" " + Text(op) + u" " + r.js + u")", TypeKind::kInt);
-      } else {
-        left = Binary(op, left, right);
-      }
+      const Token& t = Peek();
+      const int level = t.kind == TokenKind::kSymbol ? BinaryLevel(t.text) : -1;
+      if (level < min_level) return left;
+      const Text op = Next().text;
+      left = Combine(level, op, left, Binary(level + 1));
     }
+  }
+
+  // Kept out of line: its temporaries would otherwise sit in every frame of
+  // the recursion above.
+  [[gnu::noinline]] Expr Combine(int level, TextView op, const Expr& left, const Expr& right) {
+    // 1 or 0, as C gives, not one of the operands.
+    if (level <= 1)
+      return Make(u"+(!!" + left.js + u" " + Text(op) + u" !!" + right.js + u")", TypeKind::kInt);
+    if (level == 5 || level == 6) {
+      Expr l = left, r = right;
+      if (Is(l.type, TypeKind::kChar) && IsNumber(r.type)) l = CharCode(l);
+      if (Is(r.type, TypeKind::kChar) && IsNumber(l.type)) r = CharCode(r);
+      return Make(u"+(" + l.js + u" " + Text(op) + u" " + r.js + u")", TypeKind::kInt);
+    }
+    return Binary(op, left, right);
   }
 
   Expr Unary() {
@@ -727,6 +738,7 @@ class CTranslator : public Translator {
       }
       return CallHost(t, *host, Arguments());
     }
+    RequireKnown(t);
     if (IsSym(u"(")) return CallUnknown(t.text, Arguments());
     Expr e = Make(t.text, TypeKind::kUnknown);
     e.assignable = true;

@@ -5,6 +5,7 @@
 // the engine. Line N of the source stays on line N of the output, so engine
 // errors point at the source line.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +15,31 @@
 
 namespace leafcast::lang {
 
-// What a front-end may ask about the host names the engine has registered.
+// The names a translated unit declares at its top level with what the
+// front-end knows of them (types, parameter modes), for the units that
+// include it. Only the front-ends look inside.
+struct UnitSymbols;
+
+// What a front-end may ask about the names defined outside the text it
+// translates.
 class HostSignatures {
  public:
   virtual ~HostSignatures() = default;
   // For a host function (name without regard to case): one flag per
   // parameter, true for a var parameter. nullopt when no such host function.
   virtual std::optional<std::vector<bool>> VarParams(TextView name) const = 0;
+  // True when the host defines `name` (without regard to case): a function,
+  // class, object, variable, constant or type it registered, or a name the
+  // global unit declares. A front-end reports a name that neither the text,
+  // its units nor the host define as a compile error at its line.
+  virtual bool Knows(TextView name) const = 0;
+  // The symbols of the units the text includes, innermost first; empty
+  // while those are not translated yet.
+  virtual std::vector<std::shared_ptr<const UnitSymbols>> Units() const { return {}; }
+  // False while some names defined outside cannot be known (the units are
+  // not translated yet, or one is JavaScript): unknown names then wait for
+  // run time.
+  virtual bool KnowsAll() const { return true; }
 };
 
 struct Translation {
@@ -30,6 +49,7 @@ struct Translation {
   Text error;           // compile error message when !ok
   int line = 0;         // error position, counted from 1
   int column = 0;
+  std::shared_ptr<const UnitSymbols> symbols;  // what the text declares, when ok
 };
 
 // Var parameters of host functions: after every call of a host function that

@@ -335,6 +335,7 @@ Expr PascalTranslator::Designator() {
     e.type = MakeType(TypeKind::kUnknown);
   } else {
     if (IsUnsupportedRoutine(t.text)) Fail(t, u"\"" + t.text + u"\" is not supported");
+    RequireKnown(t);
     e.js = t.text;
     e.type = MakeType(TypeKind::kUnknown);
     e.assignable = true;

@@ -1,5 +1,8 @@
 #include "runtime/lang/translator.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -7,6 +10,26 @@
 
 namespace leafcast::lang {
 namespace {
+
+// What the parser may take of the stack: a quarter of the 8 MiB that the
+// main thread and the script threads (default size) get.
+constexpr size_t kParserStack = 2 * 1024 * 1024;
+
+// The bytes of this thread's stack below `here`; a modest guess when the
+// system does not say.
+size_t StackLeft(uintptr_t here) {
+  thread_local uintptr_t low = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
+    void* stack = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attr, &stack, &size);
+    pthread_attr_destroy(&attr);
+    return reinterpret_cast<uintptr_t>(stack);
+  }();
+  if (low == 0 || here <= low) return 2 * kParserStack;
+  return here - low;
+}
 
 const std::set<Text>& JsReserved() {
   static const std::set<Text> words = {
@@ -75,6 +98,9 @@ Translator::Translator(TextView source, Language language, const HostSignatures&
     : language_(language), host_(host), source_(source) {}
 
 Translation Translator::Run() {
+  const auto base = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const size_t budget = std::min(kParserStack, StackLeft(base) / 2);
+  stack_limit_ = base > budget ? base - budget : 0;
   Translation out;
   try {
     tokens_ = Tokenize(source_, language_);
@@ -83,6 +109,7 @@ Translation Translator::Run() {
     closed_.assign(count + 1, false);
     scopes_.clear();
     PushScope();
+    units_ = host_.Units();
     Parse();
   } catch (const SyntaxError& e) {
     out.ok = false;
@@ -97,6 +124,7 @@ Translation Translator::Run() {
     js += lines_[i];
   }
   out.ok = true;
+  out.symbols = std::make_shared<UnitSymbols>(UnitSymbols{language_, scopes_.front()});
   out.js = TextToUtf8(js);
   out.prelude = PreludeJs();
   return out;
@@ -161,12 +189,15 @@ void Translator::Fail(const Token& at, TextView message) const {
   throw SyntaxError(Text(message), at.line, at.column);
 }
 
-// Far below what the script thread's stack holds for the deepest recursion of
-// any of the three parsers, and far above what a script needs.
+// Far above what a script needs.
 constexpr int kMaxNesting = 200;
 
 Translator::Nesting::Nesting(Translator& t) : t_(t) {
-  if (++t_.depth_ > kMaxNesting) {
+  // One nesting level passes several routines, whose frames grow with the
+  // build (the sanitizers' are many times larger), so the stack is measured
+  // as well as the levels counted.
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (++t_.depth_ > kMaxNesting || here < t_.stack_limit_) {
     --t_.depth_;
     t_.Fail(t_.Peek(), u"Nesting too deep");
   }
@@ -242,7 +273,23 @@ const Symbol* Translator::Lookup(TextView name) const {
     auto found = it->find(key);
     if (found != it->end()) return &found->second;
   }
+  for (const auto& unit : units_) {
+    if (language_ == Language::kC && unit->language == Language::kC) {
+      auto found = unit->names.find(key);
+      if (found != unit->names.end()) return &found->second;
+      continue;
+    }
+    // Pascal and Basic names match without regard to case, in either direction.
+    const Text lower = LowerAscii(name);
+    for (const auto& [unit_key, symbol] : unit->names)
+      if (LowerAscii(unit_key) == lower) return &symbol;
+  }
   return nullptr;
+}
+
+void Translator::RequireKnown(const Token& name) const {
+  if (host_.KnowsAll() && !host_.Knows(name.text))
+    Fail(name, u"Identifier not found \"" + name.text + u"\"");
 }
 
 Symbol* Translator::FindInScope(TextView name) {

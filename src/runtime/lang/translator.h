@@ -4,6 +4,7 @@
 // types of declared names, line-for-line output, and the JavaScript forms of
 // indexing, assignment, reference parameters and host calls.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,6 +106,11 @@ struct Expr {
   Text list;  // "[a, b]" when the expression was a plain bracketed list
 };
 
+struct UnitSymbols {
+  Language language;
+  std::map<Text, Symbol> names;  // by the unit language's key
+};
+
 // One standard routine: its name for the script, its prelude function and the
 // number of arguments it takes.
 struct StdRoutine {
@@ -147,8 +153,10 @@ class Translator {
   bool IsName(int ahead = 0) const { return IsIdent(ahead) && !IsReserved(Peek(ahead).text); }
   const Token& ExpectName();
   [[noreturn]] void Fail(const Token& at, TextView message) const;
-  // Bounds the recursion of the parser: deeper nesting is a compile error at
-  // its line, not a stack overflow.
+  // Bounds the recursion of the parser: nesting deeper than a script needs, or
+  // than the stack left to this thread holds, is a compile error at its line,
+  // not a stack overflow. Every cycle of the parsers' recursion passes one, so
+  // the stack is checked whatever the shape of the nesting.
   class Nesting {
    public:
     explicit Nesting(Translator& t);
@@ -171,7 +179,10 @@ class Translator {
   void PushScope();
   void PopScope();
   Symbol& Declare(const Token& name, Symbol symbol);
+  // A name of the text's scopes, else of a unit it includes.
   const Symbol* Lookup(TextView name) const;
+  // Fails at `name`, a name neither the text, its units nor the host define.
+  void RequireKnown(const Token& name) const;
   // The symbol of `name` in the innermost scope only.
   Symbol* FindInScope(TextView name);
   // A parameter of the routine being declared, in the routine's scope; one
@@ -260,8 +271,11 @@ class Translator {
   std::vector<bool> closed_;  // lines that hold an include directive
   int cur_ = 1;
   std::vector<std::map<Text, Symbol>> scopes_;
+  std::vector<std::shared_ptr<const UnitSymbols>> units_;
   int temps_ = 0;
   int depth_ = 0;
+  // The lowest stack address the parser may reach; set by Run.
+  uintptr_t stack_limit_ = 0;
   TextView source_;
 };
 

@@ -436,20 +436,7 @@ std::optional<JsRealm::Found> JsRealm::FindGlobal(TextView name) {
   JS_ClearPendingException(cx);
   if (!declared_names_) {
     declared_names_.emplace();
-    JS::RootedValue names_fn(cx, JS::ObjectValue(**decl_names_));
-    JS::RootedValueArray<1> args(cx);
-    JS::RootedValue names(cx);
-    for (const auto& source : sources_) {
-      JSString* str = TextToString(cx, source);
-      if (!str) break;
-      args[0].setString(str);
-      Variant list;
-      if (JS::Call(cx, JS::UndefinedHandleValue, names_fn, args, &names) &&
-          JsToVariant(cx, names, &list) && list.IsArray()) {
-        for (const auto& n : list.Array()) declared_names_->push_back(VariantToText(n));
-      }
-      JS_ClearPendingException(cx);
-    }
+    for (const auto& source : sources_) DeclaredNames(source, &*declared_names_);
   }
   for (const auto& candidate : *declared_names_) {
     if (LowerAscii(candidate) == lower) return probe(candidate);
@@ -541,6 +528,26 @@ bool JsRealm::RefParams(JS::HandleValue fn, std::vector<bool>* by_ref) {
     if (i < by_ref->size()) (*by_ref)[i] = true;
   }
   return true;
+}
+
+void JsRealm::DeclaredNames(const Text& js, std::vector<Text>* names) {
+  JSContext* cx = this->cx();
+  JSAutoRealm entered(cx, global());
+  JS::RootedValue names_fn(cx, JS::ObjectValue(**decl_names_));
+  JS::RootedValueArray<1> args(cx);
+  JS::RootedValue result(cx);
+  JSString* str = TextToString(cx, js);
+  if (!str) {
+    JS_ClearPendingException(cx);
+    return;
+  }
+  args[0].setString(str);
+  Variant list;
+  if (JS::Call(cx, JS::UndefinedHandleValue, names_fn, args, &result) &&
+      JsToVariant(cx, result, &list) && list.IsArray()) {
+    for (const auto& n : list.Array()) names->push_back(VariantToText(n));
+  }
+  JS_ClearPendingException(cx);
 }
 
 bool JsRealm::Declarations(const Text& js, Text* declarations, std::vector<Text>* variable_names) {

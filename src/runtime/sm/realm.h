@@ -25,6 +25,7 @@ struct GlobalUnitRecord {
   struct Unit {
     Text name;
     Text declarations;
+    std::vector<Text> names;  // declared at its top level
   };
   std::vector<std::string> preludes;
   std::vector<Unit> units;
@@ -97,6 +98,8 @@ class JsRealm {
 
   // Reduces a script to its declarations (see GlobalUnitRecord).
   bool Declarations(const Text& js, Text* declarations, std::vector<Text>* variable_names);
+  // The names a script declares at its top level: functions, classes, variables.
+  void DeclaredNames(const Text& js, std::vector<Text>* names);
 
   // Host objects: proxies over a handle, by class.
   bool WrapObject(const ObjectHandle& handle, JS::MutableHandleValue out);

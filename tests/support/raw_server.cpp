@@ -1,4 +1,4 @@
-#include "net/raw_server.h"
+#include "support/raw_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,8 @@
 #pragma once
 
 // A loopback TCP server for tests that must see the exact request bytes or
-// answer with exactly the bytes they choose, including broken answers.
+// answer with exactly the bytes they choose: broken, stalled or cut-off
+// answers. A well-formed exchange is LocalHttpServer's.
 
 #include <atomic>
 #include <condition_variable>

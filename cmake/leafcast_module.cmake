@@ -6,34 +6,23 @@ function(leafcast_warnings target)
                                            -Wno-error=restrict -Wno-error=maybe-uninitialized)
 endfunction()
 
-# leafcast_module(NAME [PUBLIC deps...] [PRIVATE deps...]): a static library of
-# every .cpp in src/NAME (recursively). PRIVATE is for libraries that no header
-# of the module exposes, so they stay out of the modules above.
+# leafcast_module(NAME SOURCES files... [PUBLIC deps...] [PRIVATE deps...]): the
+# static library of src/NAME. PRIVATE is for libraries that no header of the
+# module exposes, so they stay out of the modules above.
 function(leafcast_module name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC;PRIVATE")
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(sources)
-    add_library(leafcast_${name} STATIC ${sources})
-    target_include_directories(leafcast_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src
-                                                       ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(leafcast_${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
-    leafcast_warnings(leafcast_${name})
-  else()
-    add_library(leafcast_${name} INTERFACE)
-    target_include_directories(leafcast_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src
-                                                          ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(leafcast_${name} INTERFACE ${arg_PUBLIC} ${arg_PRIVATE})
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;PUBLIC;PRIVATE")
+  add_library(leafcast_${name} STATIC ${arg_SOURCES})
+  target_include_directories(leafcast_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src
+                                                     ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(leafcast_${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
+  leafcast_warnings(leafcast_${name})
 endfunction()
 
-# leafcast_tests(NAME DEPS...): one test binary of every *_test.cpp in tests/NAME.
+# leafcast_tests(NAME SOURCES files... LIBS deps...): the test binary of tests/NAME.
 function(leafcast_tests name)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+  add_executable(${name}_tests ${arg_SOURCES})
+  target_link_libraries(${name}_tests PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name}_tests PRIVATE
     LEAFCAST_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
@@ -43,11 +32,9 @@ function(leafcast_tests name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
-# leafcast_e2e_tests(): tests/e2e runs the leafcast executable itself.
+# leafcast_e2e_tests(files...): tests/e2e runs the leafcast executable itself.
 function(leafcast_e2e_tests)
-  leafcast_tests(e2e leafcast_text)
-  if(TARGET e2e_tests)
-    add_dependencies(e2e_tests leafcast)
-    target_compile_definitions(e2e_tests PRIVATE LEAFCAST_BINARY="$<TARGET_FILE:leafcast>")
-  endif()
+  leafcast_tests(e2e SOURCES ${ARGN} LIBS leafcast_text)
+  add_dependencies(e2e_tests leafcast)
+  target_compile_definitions(e2e_tests PRIVATE LEAFCAST_BINARY="$<TARGET_FILE:leafcast>")
 endfunction()

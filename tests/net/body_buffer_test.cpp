@@ -11,6 +11,7 @@
 
 #include "net/http_get.h"
 #include "support/local_http_server.h"
+#include "support/thread_sanitizer.h"
 
 namespace leafcast {
 namespace {
@@ -113,6 +114,8 @@ size_t VirtualSize() {
 }
 
 TEST(AppendBody, RunningOutOfMemoryIsTheRequestsError) {
+  if (leafcast::testing::kUnderThreadSanitizer)
+    GTEST_SKIP() << "the sanitizer's own allocator fails first under an address-space limit";
   // A 1 GiB body, fetched where a 64 MiB buffer cannot be had.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   constexpr int64_t kSize = int64_t{1} << 30;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "support/thread_sanitizer.h"
 #include "text/stop_check.h"
 
 namespace leafcast {
@@ -454,6 +455,8 @@ TEST(RegExpTest, AWholeCallIsBoundedAndAStopEndsIt) {
 // The tokens for the text before the match and for the whole subject see the
 // subject as edited so far, so each match can double the result.
 TEST(RegExpTest, ReplacementResultsAreCapped) {
+  if (leafcast::testing::kUnderThreadSanitizer)
+    GTEST_SKIP() << "the time budget ends the slowed-down replacement before the size cap";
   const std::string subject = "b" + std::string(23, 'a');
   for (const char* replacement : {"$`$`", "$_$_", "\\`\\`x"}) {
     SCOPED_TRACE(replacement);

@@ -212,9 +212,14 @@ bool TDoScript::WaitAllFreed(std::chrono::milliseconds timeout) {
 void TDoScript::StopAll() {
   auto& live = Live();
   // Held across the walk: a thread leaves `alive` under it before its
-  // members go, so every listed one can be stopped.
+  // members go, so every listed one can be stopped. The call is not virtual:
+  // a listed thread may be inside a derived class's destructor, whose vtable
+  // is being rewritten, while this class's members are still whole. The list
+  // lock comes first, as Stop takes it for sub-threads and a thread can be
+  // created while it is held: the other order could deadlock.
+  std::lock_guard list_lock(ScriptListLock());
   std::lock_guard lock(live.mutex);
-  for (const TDoScript* thread : live.alive) const_cast<TDoScript*>(thread)->Stop();
+  for (const TDoScript* thread : live.alive) const_cast<TDoScript*>(thread)->TDoScript::Stop();
 }
 
 void TDoScript::LoadFile(Text file) {

@@ -230,9 +230,9 @@ struct Preparer {
   }
 
   // Included units are compiled as units of their own ahead of the text. A
-  // text of a front-end's language is translated twice: once to find its
-  // units, then with what they declare, so that their routines keep their
-  // types and parameter modes and an unknown name is an error.
+  // text of a front-end's language that includes units is translated again
+  // with what they declare, so that their routines keep their types and
+  // parameter modes and an unknown name is an error.
   bool Prepare(Text text, const Text& unit_name, const Text& default_language, int depth,
                Exports* mine) {
     if (depth > kMaxIncludeDepth) return Fail(u"units included too deeply", 1, 1, unit_name);
@@ -243,6 +243,11 @@ struct Preparer {
     }
     const bool is_js = LowerAscii(language) == u"js";
     lang::FrontEnd front_end = nullptr;
+    lang::Translation t;
+    // Most texts include no unit: translated knowing every name, that is
+    // already their final translation. Where that fails, a unit may declare
+    // the name, so the units are found by a translation that allows it.
+    bool knew_all_names = false;
     Text js;
     if (is_js) {
       js = text;
@@ -251,7 +256,9 @@ struct Preparer {
       if (!front_end) {
         return Fail(u"the script language \"" + language + u"\" is not available", 1, 1, unit_name);
       }
-      lang::Translation t = front_end(text, UnitsHost(host, {}, false));
+      t = front_end(text, UnitsHost(host, {}, true));
+      knew_all_names = t.ok;
+      if (!t.ok) t = front_end(text, UnitsHost(host, {}, false));
       if (!t.ok) return Fail(t.error, std::max(1, t.line), std::max(1, t.column), unit_name);
       js = Utf8ToText(t.js);
     }
@@ -285,11 +292,13 @@ struct Preparer {
     if (is_js) {
       units.complete = false;
     } else {
-      lang::Translation t = front_end(text, UnitsHost(host, units.symbols, units.complete));
-      if (!t.ok) return Fail(t.error, std::max(1, t.line), std::max(1, t.column), unit_name);
-      js = Utf8ToText(t.js);
-      std::vector<Include> again;
-      if (!CutIncludes(js, unit_name, &again)) return false;
+      if (!includes.empty() || !knew_all_names) {
+        t = front_end(text, UnitsHost(host, units.symbols, units.complete));
+        if (!t.ok) return Fail(t.error, std::max(1, t.line), std::max(1, t.column), unit_name);
+        js = Utf8ToText(t.js);
+        std::vector<Include> again;
+        if (!CutIncludes(js, unit_name, &again)) return false;
+      }
       if (!t.prelude.empty()) out.preludes.push_back(std::move(t.prelude));
       units.symbols.insert(units.symbols.begin(), t.symbols);
     }

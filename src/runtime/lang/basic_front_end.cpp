@@ -758,7 +758,7 @@ class BasicTranslator : public Translator {
     }
     if (t.kind == TokenKind::kString) {
       Next();
-      return Make(Quote(t.text), TypeKind::kString);
+      return Make(JsStringLiteral(t.text), TypeKind::kString);
     }
     if (AcceptSym(u"(")) {
       Expr e = Expression();
@@ -783,7 +783,7 @@ class BasicTranslator : public Translator {
         Next();
         const Token& cls = ExpectName();
         std::vector<Expr> args = IsSym(u"(") ? Arguments() : std::vector<Expr>{};
-        return Make(u"$raise(" + Quote(cls.text) + u", " +
+        return Make(u"$raise(" + JsStringLiteral(cls.text) + u", " +
                         (args.empty() ? Text(u"\"\"") : args[0].js) + u")",
                     TypeKind::kException);
       }

@@ -471,7 +471,7 @@ class CTranslator : public Translator {
       bind = u" let " + s.js + u" = " + e + u".$value;";
       return;
     }
-    if (cls != u"Exception") cond = u"$isexc(" + e + u", " + Quote(cls) + u")";
+    if (cls != u"Exception") cond = u"$isexc(" + e + u", " + JsStringLiteral(cls) + u")";
     bind = u" let " + s.js + u" = " + e + u";";
   }
 
@@ -682,7 +682,8 @@ class CTranslator : public Translator {
     }
     if (t.kind == TokenKind::kString) {
       Next();
-      return Make(Quote(t.text), t.text.size() == 1 ? TypeKind::kChar : TypeKind::kString);
+      return Make(JsStringLiteral(t.text),
+                  t.text.size() == 1 ? TypeKind::kChar : TypeKind::kString);
     }
     if (AcceptSym(u"(")) {
       Expr e = Expression();

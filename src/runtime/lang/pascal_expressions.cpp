@@ -138,7 +138,8 @@ Expr PascalTranslator::Factor() {
       return NumberLiteral(t);
     case TokenKind::kString:
       Next();
-      return Make(Quote(t.text), t.text.size() == 1 ? TypeKind::kChar : TypeKind::kString);
+      return Make(JsStringLiteral(t.text),
+                  t.text.size() == 1 ? TypeKind::kChar : TypeKind::kString);
     case TokenKind::kSymbol:
       if (AcceptSym(u"(")) {
         Expr e = Expression();

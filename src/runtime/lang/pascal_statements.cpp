@@ -245,8 +245,8 @@ void PascalTranslator::TryStatement() {
       }
       const Token& cls = ExpectName();
       ExpectWord(u"do");
-      Text open =
-          Text(first ? u"" : u"else ") + u"if ($isexc(" + e + u", " + Quote(cls.text) + u")) {";
+      Text open = Text(first ? u"" : u"else ") + u"if ($isexc(" + e + u", " +
+                  JsStringLiteral(cls.text) + u")) {";
       first = false;
       PushScope();
       if (name) {
@@ -292,7 +292,7 @@ void PascalTranslator::RaiseStatement() {
     Next();
     std::vector<Expr> args = Arguments();
     if (args.size() != 1) Fail(cls, u"Exception message expected");
-    Emit(t.line, u"throw $raise(" + Quote(cls.text) + u", " + args[0].js + u");");
+    Emit(t.line, u"throw $raise(" + JsStringLiteral(cls.text) + u", " + args[0].js + u");");
     return;
   }
   Expr value = Expression();

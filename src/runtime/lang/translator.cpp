@@ -322,39 +322,7 @@ Text Translator::CatchHead(TextView e) {
 
 Text Translator::CatchOnly(TextView e, TextView cls) {
   Text v(e);
-  return u" if (!$isexc(" + v + u", " + Quote(cls) + u")) throw " + v + u";";
-}
-
-Text Translator::Quote(TextView value) {
-  Text out = u"\"";
-  for (char16_t c : value) {
-    switch (c) {
-      case u'"':
-        out += u"\\\"";
-        break;
-      case u'\\':
-        out += u"\\\\";
-        break;
-      case u'\n':
-        out += u"\\n";
-        break;
-      case u'\r':
-        out += u"\\r";
-        break;
-      case u'\t':
-        out += u"\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x2028 || c == 0x2029 || (c >= 0xD800 && c <= 0xDFFF)) {
-          static const char16_t* hex = u"0123456789abcdef";
-          out += u"\\u";
-          for (int s = 12; s >= 0; s -= 4) out += hex[(c >> s) & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + u"\"";
+  return u" if (!$isexc(" + v + u", " + JsStringLiteral(cls) + u")) throw " + v + u";";
 }
 
 Text Translator::DefaultValue(const TypeRef& type) const {
@@ -503,8 +471,9 @@ Expr Translator::CallUnknown(TextView callee, const std::vector<Expr>& args) con
   if (args.empty()) return CallPlain(callee, args);
   Text boxes;
   for (size_t i = 0; i < args.size(); ++i) boxes += Text(i ? u", " : u"") + Box(args[i]);
-  Expr e = Make(u"$ucall(" + Text(callee) + u", " + Quote(callee) + u", [" + boxes + u"])",
-                TypeKind::kVariant);
+  Expr e =
+      Make(u"$ucall(" + Text(callee) + u", " + JsStringLiteral(callee) + u", [" + boxes + u"])",
+           TypeKind::kVariant);
   e.is_call = true;
   return e;
 }
@@ -543,7 +512,7 @@ Expr Translator::Member(const Expr& object) {
   next.js = object.js + u"." + name;
   next.assignable = true;
   next.object = object.js;
-  next.key = Quote(name);
+  next.key = JsStringLiteral(name);
   if (IsSym(u"(")) return CallPlain(next.js, Arguments());
   return next;
 }

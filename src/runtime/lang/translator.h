@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/lang/front_end.h"
+#include "runtime/lang/js_string_literal.h"
 #include "runtime/lang/token.h"
 
 namespace leafcast::lang {
@@ -218,7 +219,6 @@ class Translator {
   static Text CatchOnly(TextView e, TextView cls);
 
   // Values.
-  static Text Quote(TextView value);
   Text DefaultValue(const TypeRef& type) const;
   Expr NameExpr(const Symbol& symbol) const;
   Expr Index(const Expr& base, const Expr& index) const;

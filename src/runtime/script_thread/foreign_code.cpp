@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "runtime/lang/js_string_literal.h"
 #include "runtime/script_thread/do_script.h"
 #include "text/app_path.h"
 #include "text/library_exports.h"
@@ -13,37 +14,13 @@ namespace {
 
 constexpr char16_t kResultVariable[] = u"leafcast_snippet_value";
 
-// `text` as a JavaScript string literal.
-Text JsStringLiteral(const Text& text) {
-  Text out = u"\"";
-  for (char16_t c : text) {
-    switch (c) {
-      case u'"':
-        out += u"\\\"";
-        break;
-      case u'\\':
-        out += u"\\\\";
-        break;
-      default:
-        if (c < 0x20 || c == 0x2028 || c == 0x2029) {
-          static constexpr char16_t kHex[] = u"0123456789abcdef";
-          out += u"\\u";
-          for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + u"\"";
-}
-
 // The snippet's text with the evaluation appended. JavaScript evaluates the
 // expression with an indirect eval, so it is parsed on its own and sees the
 // snippet's global declarations; Basic assigns it in a statement of its own.
 Text SnippetSource(const Text& language, const Text& statements, const Text& expression) {
   if (language == u"js") {
     return statements + u"\n;var " + kResultVariable + u" = (0, eval)(" +
-           JsStringLiteral(expression) + u");";
+           lang::JsStringLiteral(expression) + u");";
   }
   return u"#language " + language + u"\n" + statements + u"\n" + kResultVariable + u" = " +
          expression + u"\n";

@@ -1,7 +1,8 @@
 // Throughput of Utf8ToText and TextToUtf8 on 10 MB of chapter text (Chinese
-// with ASCII, as a novel site serves it) and on 10 MB of plain ASCII, beside
-// ICU's own converter (ucnv_toUChars / ucnv_fromUChars into a buffer allocated
-// once, outside the timing) on the same input. Bytes per second are bytes of
+// with ASCII, as a novel site serves it) and on 10 MB of plain ASCII, and of
+// AppendUtf8AsText / AppendTextAsUtf8 into a buffer reused across calls,
+// beside ICU's own converter (ucnv_toUChars / ucnv_fromUChars into a buffer
+// allocated once, outside the timing) on the same input. Bytes per second are bytes of
 // the UTF-8 side. After the runs it prints, for each input and direction, our
 // processor time over ICU's (below 1 is faster than ICU).
 
@@ -88,6 +89,20 @@ void BM_Utf8ToText(benchmark::State& state) {
 }
 BENCHMARK(BM_Utf8ToText)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 
+// A caller that reuses its buffer: no fresh memory each call, as ICU's side.
+void BM_AppendUtf8AsText(benchmark::State& state) {
+  const std::string& bytes = Input(state.range(0));
+  Text out;
+  for (auto _ : state) {
+    out.clear();
+    leafcast::AppendUtf8AsText(bytes, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.SetLabel(InputName(state.range(0)));
+}
+BENCHMARK(BM_AppendUtf8AsText)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
+
 void BM_IcuToUChars(benchmark::State& state) {
   const std::string& bytes = Input(state.range(0));
   auto conv = OpenIcuUtf8();
@@ -113,6 +128,20 @@ void BM_TextToUtf8(benchmark::State& state) {
   state.SetLabel(InputName(state.range(0)));
 }
 BENCHMARK(BM_TextToUtf8)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
+
+void BM_AppendTextAsUtf8(benchmark::State& state) {
+  const std::string& bytes = Input(state.range(0));
+  const Text text = leafcast::Utf8ToText(bytes);
+  leafcast::Bytes out;
+  for (auto _ : state) {
+    out.clear();
+    leafcast::AppendTextAsUtf8(text, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.SetLabel(InputName(state.range(0)));
+}
+BENCHMARK(BM_AppendTextAsUtf8)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 
 void BM_IcuFromUChars(benchmark::State& state) {
   const std::string& bytes = Input(state.range(0));
@@ -148,7 +177,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_Utf8ToText", "BM_IcuToUChars"},
+        {"BM_AppendUtf8AsText", "BM_IcuToUChars"},
         {"BM_TextToUtf8", "BM_IcuFromUChars"},
+        {"BM_AppendTextAsUtf8", "BM_IcuFromUChars"},
     };
     for (const auto& [ours, icu] : pairs) {
       for (int which = 0; which < 2; ++which) {
@@ -157,7 +188,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const auto b = cpu_ms_.find(icu + suffix);
         if (a == cpu_ms_.end() || b == cpu_ms_.end()) continue;
         const double mb = static_cast<double>(Input(which).size()) / (1 << 20);
-        std::printf("%-14s %-8s ours %6.2f ms %7.1f MB/s   ICU %6.2f ms %7.1f MB/s   ratio %5.2f\n",
+        std::printf("%-19s %-8s ours %6.2f ms %7.1f MB/s   ICU %6.2f ms %7.1f MB/s   ratio %5.2f\n",
                     ours + 3, InputName(which), a->second, mb / (a->second / 1e3), b->second,
                     mb / (b->second / 1e3), a->second / b->second);
       }

@@ -85,35 +85,71 @@ constexpr size_t kChunkUnits = 2048;
 constexpr size_t kChunkBytes = 4096;
 
 constexpr uint64_t kHighBitOfEachByte = 0x8080808080808080;
-constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
 constexpr uint64_t kNonAsciiBitsOfEachUnit = 0xFF80FF80FF80FF80;
 
-// How many of a word's bytes have their high bit in mask set.
-size_t CountFlaggedBytes(uint64_t mask) {
-  return static_cast<size_t>((((mask & kHighBitOfEachByte) >> 7) * kLowBitOfEachByte) >> 56);
+// The sum of a word's eight bytes, and of its four 16-bit units.
+size_t SumOfBytes(uint64_t w) {
+  w = (w & 0x00FF00FF00FF00FF) + (w >> 8 & 0x00FF00FF00FF00FF);
+  return static_cast<size_t>((w * 0x0001000100010001) >> 48);
+}
+
+size_t SumOfUnits(uint64_t w) {
+  return static_cast<size_t>((w & 0xFFFF) + (w >> 16 & 0xFFFF) + (w >> 32 & 0xFFFF) + (w >> 48));
 }
 
 // The UTF-16 length of well-formed UTF-8 (every byte that is no continuation
 // byte, and once more for four-byte leads), and the UTF-8 length of UTF-16
 // whose surrogates are paired; ill-formed input only makes them estimates.
+// Both count flags in the lanes of a word and add the lanes up once a block,
+// before a lane can overflow.
 size_t Utf16LengthOfUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
-  size_t n = 0;
-  for (; end - p >= 8; p += 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    const uint64_t continuation = w & ~(w << 1);
-    const uint64_t four_byte_lead = w & (w << 1) & (w << 2) & (w << 3);
-    n += 8 - CountFlaggedBytes(continuation) + CountFlaggedBytes(four_byte_lead);
+  size_t n = bytes.size();
+  while (end - p >= 8) {
+    const auto* const block_end = p + std::min<ptrdiff_t>((end - p) & ~ptrdiff_t{7}, 8 * 255);
+    uint64_t continuations = 0;
+    uint64_t four_byte_leads = 0;
+    for (; p < block_end; p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      continuations += (w & ~(w << 1) & kHighBitOfEachByte) >> 7;
+      four_byte_leads += (w & (w << 1) & (w << 2) & (w << 3) & kHighBitOfEachByte) >> 7;
+    }
+    n = n - SumOfBytes(continuations) + SumOfBytes(four_byte_leads);
   }
-  for (; p < end; ++p) n += ((*p & 0xC0) != 0x80) + (*p >= 0xF0);
+  for (; p < end; ++p) n = n - ((*p & 0xC0) == 0x80) + (*p >= 0xF0);
   return n;
 }
 
+// Which of a word's four units are not zero, as the low bit of each.
+uint64_t NonZeroUnits(uint64_t w) {
+  return ((((w & 0x7FFF7FFF7FFF7FFF) + 0x7FFF7FFF7FFF7FFF) | w) & 0x8000800080008000) >> 15;
+}
+
 size_t Utf8LengthOfUtf16(TextView text) {
-  size_t n = 0;
-  for (char16_t c : text) n += c < 0x80 ? 1 : (c < 0x800 || (c >= 0xD800 && c < 0xE000)) ? 2 : 3;
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  size_t n = text.size();
+  // One byte a unit, one more from U+0080, one more from U+0800 except for
+  // surrogates (a pair is four bytes for two units).
+  while (end - p >= 4) {
+    const char16_t* const block_end = p + std::min<ptrdiff_t>((end - p) & ~ptrdiff_t{3}, 4 * 16384);
+    uint64_t more = 0;
+    uint64_t surrogates = 0;
+    for (; p < block_end; p += 4) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      more += NonZeroUnits(w & kNonAsciiBitsOfEachUnit) + NonZeroUnits(w & 0xF800F800F800F800);
+      surrogates +=
+          NonZeroUnits((w & 0xF800F800F800F800) ^ 0xD800D800D800D800) ^ 0x0001000100010001;
+    }
+    n += SumOfUnits(more) - SumOfUnits(surrogates);
+  }
+  for (; p < end; ++p) {
+    const char16_t c = *p;
+    n += c < 0x80 ? 0 : (c < 0x800 || (c >= 0xD800 && c < 0xE000)) ? 1 : 2;
+  }
   return n;
 }
 
@@ -126,6 +162,15 @@ void ReserveMore(String& out, size_t more) {
 }
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Whether second may follow the lead byte of a three-byte sequence: any
+// continuation byte, but no overlong forms (E0 80..9F) and no surrogates
+// (ED A0..BF). Bit 4 of an entry allows 80..9F, bit 5 allows A0..BF.
+bool IsSecondOfThree(unsigned char lead, unsigned char second) {
+  static constexpr unsigned char kAllowed[16] = {0x20, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30,
+                                                 0x30, 0x30, 0x30, 0x30, 0x30, 0x10, 0x30, 0x30};
+  return (kAllowed[lead & 0x0F] >> (second >> 5)) & 1;
+}
 
 Text DecodeWithIcu(std::string_view bytes, int code_page) {
   UConverter* conv = ThreadConverter(code_page);
@@ -186,64 +231,70 @@ void AppendUtf8AsText(std::string_view bytes, Text& out) {
       out.append(chunk, n);
       n = 0;
     }
-    if (end - p >= 8) {
+    // Runs of ASCII go a word at a time.
+    while (end - p >= 8 && n <= kChunkUnits - 8) {
       uint64_t w;
       std::memcpy(&w, p, 8);
-      if ((w & kHighBitOfEachByte) == 0) {
-        for (int i = 0; i < 8; ++i) chunk[n + i] = p[i];
-        n += 8;
-        p += 8;
+      if ((w & kHighBitOfEachByte) != 0) break;
+      for (int i = 0; i < 8; ++i) chunk[n + i] = p[i];
+      n += 8;
+      p += 8;
+    }
+    if (p == end || n > kChunkUnits - 8) continue;
+    // Then characters one at a time, up to the next run of ASCII.
+    do {
+      const unsigned char c = *p;
+      if (c < 0x80) {
+        chunk[n++] = c;
+        ++p;
         continue;
       }
-    }
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      chunk[n++] = c;
-      ++p;
-      continue;
-    }
-    const ptrdiff_t left = end - p;
-    ptrdiff_t length = 1;
-    char32_t cp = 0xFFFD;
-    if (c >= 0xC2 && c <= 0xDF) {
-      if (left >= 2 && IsContinuation(p[1])) {
-        cp = static_cast<char32_t>((c & 0x1F) << 6 | (p[1] & 0x3F));
-        length = 2;
+      // Most of a Chinese page: a well-formed three-byte sequence.
+      if ((c & 0xF0) == 0xE0 && end - p >= 3 && IsSecondOfThree(c, p[1]) && IsContinuation(p[2])) {
+        chunk[n++] = static_cast<char16_t>((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+        p += 3;
+        continue;
       }
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
-      const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
-      const unsigned char high = c == 0xED ? 0x9F : 0xBF;
-      if (left >= 2 && p[1] >= low && p[1] <= high) {
-        length = 2;
-        if (left >= 3 && IsContinuation(p[2])) {
-          cp = static_cast<char32_t>((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-          length = 3;
+      const ptrdiff_t left = end - p;
+      ptrdiff_t length = 1;
+      char32_t cp = 0xFFFD;
+      if (c >= 0xC2 && c <= 0xDF) {
+        if (left >= 2 && IsContinuation(p[1])) {
+          cp = static_cast<char32_t>((c & 0x1F) << 6 | (p[1] & 0x3F));
+          length = 2;
         }
-      }
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      // No overlong forms (F0 80..8F) and nothing beyond U+10FFFF (F4 90..BF).
-      const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
-      const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
-      if (left >= 2 && p[1] >= low && p[1] <= high) {
-        length = 2;
-        if (left >= 3 && IsContinuation(p[2])) {
-          length = 3;
-          if (left >= 4 && IsContinuation(p[3])) {
-            cp = static_cast<char32_t>((c & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
-                                       (p[3] & 0x3F));
-            length = 4;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        if (left >= 2 && IsSecondOfThree(c, p[1])) {
+          length = 2;
+          if (left >= 3 && IsContinuation(p[2])) {
+            cp = static_cast<char32_t>((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            length = 3;
+          }
+        }
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        // No overlong forms (F0 80..8F) and nothing beyond U+10FFFF (F4 90..BF).
+        const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+        if (left >= 2 && p[1] >= low && p[1] <= high) {
+          length = 2;
+          if (left >= 3 && IsContinuation(p[2])) {
+            length = 3;
+            if (left >= 4 && IsContinuation(p[3])) {
+              cp = static_cast<char32_t>((c & 0x07) << 18 | (p[1] & 0x3F) << 12 |
+                                         (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+              length = 4;
+            }
           }
         }
       }
-    }
-    p += length;
-    if (cp >= 0x10000) {
-      chunk[n++] = static_cast<char16_t>(0xD7C0 + (cp >> 10));
-      chunk[n++] = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
-    } else {
-      chunk[n++] = static_cast<char16_t>(cp);
-    }
+      p += length;
+      if (cp >= 0x10000) {
+        chunk[n++] = static_cast<char16_t>(0xD7C0 + (cp >> 10));
+        chunk[n++] = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
+      } else {
+        chunk[n++] = static_cast<char16_t>(cp);
+      }
+    } while (p < end && *p >= 0x80 && n <= kChunkUnits - 8);
   }
   out.append(chunk, n);
 }
@@ -261,35 +312,38 @@ void AppendTextAsUtf8(TextView text, Bytes& out) {
       out.append(chunk, n);
       n = 0;
     }
-    if (end - p >= 4) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & kNonAsciiBitsOfEachUnit) == 0) {
-        for (int i = 0; i < 4; ++i) chunk[n + i] = static_cast<char>(p[i]);
-        n += 4;
-        p += 4;
-        continue;
+    // Runs of ASCII go two words (eight units) at a time.
+    while (end - p >= 8 && n <= kChunkBytes - 8) {
+      uint64_t w[2];
+      std::memcpy(w, p, 16);
+      if (((w[0] | w[1]) & kNonAsciiBitsOfEachUnit) != 0) break;
+      for (int i = 0; i < 8; ++i) chunk[n + i] = static_cast<char>(p[i]);
+      n += 8;
+      p += 8;
+    }
+    if (p == end || n > kChunkBytes - 8) continue;
+    // Then units one at a time, up to the next run of ASCII.
+    do {
+      char32_t c = *p++;
+      if (c < 0x80) {
+        chunk[n++] = static_cast<char>(c);
+      } else if (c < 0x800) {
+        chunk[n++] = static_cast<char>(0xC0 | c >> 6);
+        chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0xD800 || c > 0xDFFF) {
+        chunk[n++] = static_cast<char>(0xE0 | c >> 12);
+        chunk[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+        chunk[n++] = static_cast<char>(0xF0 | c >> 18);
+        chunk[n++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        chunk[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        chunk[n++] = '?';
       }
-    }
-    char32_t c = *p++;
-    if (c < 0x80) {
-      chunk[n++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-      chunk[n++] = static_cast<char>(0xC0 | c >> 6);
-      chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0xD800 || c > 0xDFFF) {
-      chunk[n++] = static_cast<char>(0xE0 | c >> 12);
-      chunk[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
-      chunk[n++] = static_cast<char>(0xF0 | c >> 18);
-      chunk[n++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      chunk[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      chunk[n++] = '?';
-    }
+    } while (p < end && *p >= 0x80 && n <= kChunkBytes - 8);
   }
   out.append(chunk, n);
 }

@@ -3,6 +3,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,16 +26,15 @@ const char* IcuName(int code_page) {
       return "windows-950-2000";
     case kCodePageAscii:
       return "US-ASCII";
-    case kCodePageUtf8:
-      return "UTF-8";
     default:
       throw std::invalid_argument("unknown code page " + std::to_string(code_page));
   }
 }
 
 // ICU converters are not thread-safe; one per thread and code page is cheap.
+// UTF-8 is converted by hand, faster than ICU's converter.
 UConverter* ThreadConverter(int code_page) {
-  thread_local ConverterPtr gbk, big5, ascii, utf8;
+  thread_local ConverterPtr gbk, big5, ascii;
   ConverterPtr* slot = nullptr;
   switch (code_page) {
     case kCodePageGbk:
@@ -43,9 +45,6 @@ UConverter* ThreadConverter(int code_page) {
       break;
     case kCodePageAscii:
       slot = &ascii;
-      break;
-    case kCodePageUtf8:
-      slot = &utf8;
       break;
     default:
       IcuName(code_page);
@@ -78,17 +77,37 @@ Text DecodeUtf16(std::string_view bytes, bool big_endian) {
   return out;
 }
 
-// The UTF-16 length of well-formed UTF-8, and the UTF-8 length of UTF-16
-// whose surrogates are paired: buffers of the exact size are cheaper than
-// generous ones (a large page's bound of four bytes a unit is a fresh
-// allocation of that size, zeroed, on every call).
+// Conversions write into a small buffer on the stack and append it to the
+// output, reserved beforehand: before C++23 a string cannot grow without
+// zero-filling what it adds, and zeroing a page-sized result first costs about
+// as much as converting it.
+constexpr size_t kChunkUnits = 2048;
+constexpr size_t kChunkBytes = 4096;
+
+constexpr uint64_t kHighBitOfEachByte = 0x8080808080808080;
+constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
+constexpr uint64_t kNonAsciiBitsOfEachUnit = 0xFF80FF80FF80FF80;
+
+// How many of a word's bytes have their high bit in mask set.
+size_t CountFlaggedBytes(uint64_t mask) {
+  return static_cast<size_t>((((mask & kHighBitOfEachByte) >> 7) * kLowBitOfEachByte) >> 56);
+}
+
+// The UTF-16 length of well-formed UTF-8 (every byte that is no continuation
+// byte, and once more for four-byte leads), and the UTF-8 length of UTF-16
+// whose surrogates are paired; ill-formed input only makes them estimates.
 size_t Utf16LengthOfUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
   size_t n = 0;
-  for (char b : bytes) {
-    const auto c = static_cast<unsigned char>(b);
-    n += (c & 0xC0) != 0x80;
-    n += c >= 0xF0;
+  for (; end - p >= 8; p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t continuation = w & ~(w << 1);
+    const uint64_t four_byte_lead = w & (w << 1) & (w << 2) & (w << 3);
+    n += 8 - CountFlaggedBytes(continuation) + CountFlaggedBytes(four_byte_lead);
   }
+  for (; p < end; ++p) n += ((*p & 0xC0) != 0x80) + (*p >= 0xF0);
   return n;
 }
 
@@ -98,34 +117,197 @@ size_t Utf8LengthOfUtf16(TextView text) {
   return n;
 }
 
+// Reserves room for more, growing geometrically so that a buffer appended to
+// in many small steps is not copied on each.
+template <typename String>
+void ReserveMore(String& out, size_t more) {
+  const size_t needed = out.size() + more;
+  if (needed > out.capacity()) out.reserve(std::max(needed, out.capacity() * 2));
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+Text DecodeWithIcu(std::string_view bytes, int code_page) {
+  UConverter* conv = ThreadConverter(code_page);
+  Text out;
+  // One unit a byte at most in the code pages served here.
+  out.reserve(bytes.size());
+  const char* source = bytes.data();
+  const char* const source_end = source + bytes.size();
+  UChar chunk[kChunkUnits];
+  for (;;) {
+    UChar* target = chunk;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(conv, &target, chunk + kChunkUnits, &source, source_end, nullptr, true, &status);
+    out.append(reinterpret_cast<const char16_t*>(chunk), static_cast<size_t>(target - chunk));
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(status)) {
+      throw std::runtime_error(std::string("decoding failed: ") + u_errorName(status));
+    }
+    return out;
+  }
+}
+
+Bytes EncodeWithIcu(TextView text, int code_page) {
+  UConverter* conv = ThreadConverter(code_page);
+  Bytes out;
+  // Two bytes a unit at most in the code pages served here.
+  out.reserve(text.size() * 2);
+  const auto* source = reinterpret_cast<const UChar*>(text.data());
+  const UChar* const source_end = source + text.size();
+  char chunk[kChunkBytes];
+  for (;;) {
+    char* target = chunk;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_fromUnicode(conv, &target, chunk + kChunkBytes, &source, source_end, nullptr, true,
+                     &status);
+    out.append(chunk, static_cast<size_t>(target - chunk));
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(status)) {
+      throw std::runtime_error(std::string("encoding failed: ") + u_errorName(status));
+    }
+    return out;
+  }
+}
+
 }  // namespace
+
+// Ill-formed input becomes one U+FFFD for each maximal subpart of a sequence
+// (the longest start of a well-formed sequence, or else one byte), as ICU and
+// the WHATWG decoder do.
+void AppendUtf8AsText(std::string_view bytes, Text& out) {
+  ReserveMore(out, Utf16LengthOfUtf8(bytes));
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  char16_t chunk[kChunkUnits];
+  size_t n = 0;
+  while (p < end) {
+    if (n > kChunkUnits - 8) {
+      out.append(chunk, n);
+      n = 0;
+    }
+    if (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & kHighBitOfEachByte) == 0) {
+        for (int i = 0; i < 8; ++i) chunk[n + i] = p[i];
+        n += 8;
+        p += 8;
+        continue;
+      }
+    }
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      chunk[n++] = c;
+      ++p;
+      continue;
+    }
+    const ptrdiff_t left = end - p;
+    ptrdiff_t length = 1;
+    char32_t cp = 0xFFFD;
+    if (c >= 0xC2 && c <= 0xDF) {
+      if (left >= 2 && IsContinuation(p[1])) {
+        cp = static_cast<char32_t>((c & 0x1F) << 6 | (p[1] & 0x3F));
+        length = 2;
+      }
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
+      const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+      const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+      if (left >= 2 && p[1] >= low && p[1] <= high) {
+        length = 2;
+        if (left >= 3 && IsContinuation(p[2])) {
+          cp = static_cast<char32_t>((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+          length = 3;
+        }
+      }
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      // No overlong forms (F0 80..8F) and nothing beyond U+10FFFF (F4 90..BF).
+      const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+      const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+      if (left >= 2 && p[1] >= low && p[1] <= high) {
+        length = 2;
+        if (left >= 3 && IsContinuation(p[2])) {
+          length = 3;
+          if (left >= 4 && IsContinuation(p[3])) {
+            cp = static_cast<char32_t>((c & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
+                                       (p[3] & 0x3F));
+            length = 4;
+          }
+        }
+      }
+    }
+    p += length;
+    if (cp >= 0x10000) {
+      chunk[n++] = static_cast<char16_t>(0xD7C0 + (cp >> 10));
+      chunk[n++] = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
+    } else {
+      chunk[n++] = static_cast<char16_t>(cp);
+    }
+  }
+  out.append(chunk, n);
+}
+
+// A surrogate without its partner has no UTF-8 form and becomes "?", as the
+// other code pages' unmappable characters do.
+void AppendTextAsUtf8(TextView text, Bytes& out) {
+  ReserveMore(out, Utf8LengthOfUtf16(text));
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  char chunk[kChunkBytes];
+  size_t n = 0;
+  while (p < end) {
+    if (n > kChunkBytes - 8) {
+      out.append(chunk, n);
+      n = 0;
+    }
+    if (end - p >= 4) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & kNonAsciiBitsOfEachUnit) == 0) {
+        for (int i = 0; i < 4; ++i) chunk[n + i] = static_cast<char>(p[i]);
+        n += 4;
+        p += 4;
+        continue;
+      }
+    }
+    char32_t c = *p++;
+    if (c < 0x80) {
+      chunk[n++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      chunk[n++] = static_cast<char>(0xC0 | c >> 6);
+      chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      chunk[n++] = static_cast<char>(0xE0 | c >> 12);
+      chunk[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+      chunk[n++] = static_cast<char>(0xF0 | c >> 18);
+      chunk[n++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      chunk[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      chunk[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      chunk[n++] = '?';
+    }
+  }
+  out.append(chunk, n);
+}
 
 Text Decode(std::string_view bytes, int code_page) {
   if (code_page == kCodePageUtf16Le || code_page == kCodePageUtf16Be) {
     return DecodeUtf16(bytes, code_page == kCodePageUtf16Be);
   }
+  if (code_page == kCodePageUtf8) {
+    Text out;
+    AppendUtf8AsText(bytes, out);
+    return out;
+  }
   if (bytes.empty()) {
     IcuName(code_page);
     return {};
   }
-  UConverter* conv = ThreadConverter(code_page);
-  Text out(code_page == kCodePageUtf8 ? Utf16LengthOfUtf8(bytes) + 1 : bytes.size() + 1, u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t n =
-      ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                    bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    out.assign(static_cast<size_t>(n) + 1, u'\0');
-    status = U_ZERO_ERROR;
-    ucnv_reset(conv);
-    n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                      bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-  }
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
-    throw std::runtime_error(std::string("decoding failed: ") + u_errorName(status));
-  }
-  out.resize(static_cast<size_t>(n));
-  return out;
+  return DecodeWithIcu(bytes, code_page);
 }
 
 Bytes Encode(TextView text, int code_page) {
@@ -140,30 +322,16 @@ Bytes Encode(TextView text, int code_page) {
     }
     return out;
   }
+  if (code_page == kCodePageUtf8) {
+    Bytes out;
+    AppendTextAsUtf8(text, out);
+    return out;
+  }
   if (text.empty()) {
     IcuName(code_page);
     return {};
   }
-  UConverter* conv = ThreadConverter(code_page);
-  Bytes out(code_page == kCodePageUtf8 ? Utf8LengthOfUtf16(text) + 1 : text.size() * 4 + 1, '\0');
-  UErrorCode status = U_ZERO_ERROR;
-  auto convert = [&] {
-    return ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
-                           reinterpret_cast<const UChar*>(text.data()),
-                           static_cast<int32_t>(text.size()), &status);
-  };
-  int32_t n = convert();
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    out.assign(static_cast<size_t>(n) + 1, '\0');
-    status = U_ZERO_ERROR;
-    ucnv_reset(conv);
-    n = convert();
-  }
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
-    throw std::runtime_error(std::string("encoding failed: ") + u_errorName(status));
-  }
-  out.resize(static_cast<size_t>(n));
-  return out;
+  return EncodeWithIcu(text, code_page);
 }
 
 bool HasNonAscii(std::string_view bytes) {

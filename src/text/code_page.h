@@ -34,6 +34,12 @@ Text Decode(std::string_view bytes, int code_page);
 // "?", its default character (lone surrogates too).
 Bytes Encode(TextView text, int code_page);
 
+// Appends the UTF-16 form of UTF-8 bytes to out, keeping what out held (as Decode).
+void AppendUtf8AsText(std::string_view bytes, Text& out);
+
+// Appends the UTF-8 form of text to out, keeping what out held (as Encode).
+void AppendTextAsUtf8(TextView text, Bytes& out);
+
 inline Text Utf8ToText(std::string_view bytes) { return Decode(bytes, kCodePageUtf8); }
 inline Bytes TextToUtf8(TextView text) { return Encode(text, kCodePageUtf8); }
 inline Text AnsiToText(std::string_view bytes) { return Decode(bytes, kCodePageAnsi); }

@@ -277,7 +277,7 @@ Text AnalyzeContent(TextView content, TextView abs_url, int index_pre,
   // go before it is converted: a large page needs less memory at its peak.
   WorkBuffers buffers;
   std::string& result = buffers.text();
-  result += TextToUtf8(content);
+  AppendTextAsUtf8(content, result);
   Flatten(result, buffers.scratch());
   {
     const std::vector<std::string_view> lines = SplitLines(result);

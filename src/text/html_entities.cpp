@@ -92,6 +92,30 @@ constexpr std::array<uint32_t, 128> kRowsByFirstLetter = [] {
   return rows;
 }();
 
+// A name as the eight bytes of UTF-8 that hold it, read as one little-endian
+// word: bytes past the name are ignored, and letters compare in either case
+// (an ASCII letter's 0x20 bit is its case, and no other byte becomes a
+// lower-case letter by setting that bit).
+struct NameWord {
+  uint64_t value = 0;
+  uint64_t letters = 0;
+  uint64_t used = 0;
+};
+
+constexpr std::array<NameWord, kRows> kNameWords = [] {
+  std::array<NameWord, kRows> words{};
+  for (size_t r = 0; r < kRows; ++r) {
+    const std::string_view name = kEntities[r].name;
+    if (name.size() > 8) throw "a name longer than a word";
+    for (size_t i = 0; i < name.size(); ++i) {
+      words[r].value |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+      words[r].used |= uint64_t{0xFF} << (8 * i);
+      if (name[i] >= 'a' && name[i] <= 'z') words[r].letters |= uint64_t{0x20} << (8 * i);
+    }
+  }
+  return words;
+}();
+
 // The rows, among `rows`, whose name stands at the "&" at pos.
 template <class Char>
 uint32_t RowsAt(std::basic_string_view<Char> s, size_t pos, uint32_t rows) {
@@ -99,6 +123,20 @@ uint32_t RowsAt(std::basic_string_view<Char> s, size_t pos, uint32_t rows) {
   const auto letter = static_cast<uint32_t>(s[pos + 1]);
   uint32_t candidates = letter < 128 ? kRowsByFirstLetter[letter] & rows : 0;
   uint32_t found = 0;
+  if constexpr (sizeof(Char) == 1 && std::endian::native == std::endian::little) {
+    if (candidates != 0 && s.size() - pos >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + pos, 8);
+      while (candidates != 0) {
+        const NameWord& name = kNameWords[std::countr_zero(candidates)];
+        if (((word | name.letters) & name.used) == name.value) {
+          found |= candidates & -candidates;
+        }
+        candidates &= candidates - 1;
+      }
+      return found;
+    }
+  }
   while (candidates != 0) {
     const int r = std::countr_zero(candidates);
     candidates &= candidates - 1;

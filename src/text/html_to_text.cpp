@@ -80,7 +80,7 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   WorkBuffers buffers;
   std::string& text = buffers.text();
   std::string& scratch = buffers.scratch();
-  text += TextToUtf8(s);
+  AppendTextAsUtf8(s, text);
   DecodeNamedEntities(text, scratch);
   if (text.find('<') == std::string::npos || text.find('>') == std::string::npos) {
     // Plain text keeps its own characters exactly, so it is decoded as UTF-16.

@@ -13,6 +13,7 @@
 #include "text/markup_patterns.h"
 #include "text/string_utils.h"
 #include "text/text_file.h"
+#include "text/work_buffers.h"
 
 namespace leafcast {
 namespace {
@@ -51,15 +52,15 @@ int64_t DivideRoundEven(int64_t a, int64_t b) {
   return q;
 }
 
-// The page as one line per block element, lines separated by CR. Each step
-// is the linear form of a replace-all pattern (text/markup_patterns.h).
-std::string Flatten(std::string text) {
+// The page as one line per block element, lines separated by CR, in place of
+// the page. Each step is the linear form of a replace-all pattern
+// (text/markup_patterns.h).
+void Flatten(std::string& text, std::string& scratch) {
   size_t cut = markup::FindNoCase(text, 0, "</head>");
   if (cut == npos) cut = markup::FindNoCase(text, 0, "<body");
   if (cut != npos) text.erase(0, cut);
 
   using namespace markup;
-  std::string scratch;
   Apply(RemoveElementsWithBlanks, text, scratch);
   Apply(RemoveMetaAndLinks, text, scratch);
   Apply(RemoveConditionalComments, text, scratch);
@@ -75,7 +76,6 @@ std::string Flatten(std::string text) {
   // Again: removing tags can join the pieces of another closer.
   Apply(RemoveBlockClosers, text, scratch);
   Apply(OneCrPerLineBreakRun, text, scratch);
-  return text;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -275,7 +275,10 @@ Text AnalyzeContent(TextView content, TextView abs_url, int index_pre,
   if (content.empty()) return {};
   // The result is built inside the flattened page, and the lines and scores
   // go before it is converted: a large page needs less memory at its peak.
-  std::string result = Flatten(TextToUtf8(content));
+  WorkBuffers buffers;
+  std::string& result = buffers.text();
+  AppendTextAsUtf8(content, result);
+  Flatten(result, buffers.scratch());
   {
     const std::vector<std::string_view> lines = SplitLines(result);
     const bool automatic = index_pre == -1;

@@ -1,8 +1,11 @@
 #include "text/html_entities.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -63,33 +66,145 @@ bool NameAt(std::basic_string_view<Char> s, size_t pos, std::string_view name) {
 void AppendValue(Text& out, const Entity& entity) { out.append(entity.value); }
 void AppendValue(std::string& out, const Entity& entity) { out.append(entity.utf8); }
 
-// Rows that find something rebuild the text into out, which then changes
-// places with s: two buffers serve the whole table.
+constexpr size_t kRows = std::size(kEntities);
+static_assert(kRows <= 32, "one bit per row");
+
+// Rows whose value can complete a name with the text around it ("&" and
+// ";"); no other value holds "&", ";" or a letter.
+constexpr uint32_t CreatingRows() {
+  uint32_t rows = 0;
+  for (size_t r = 0; r < kRows; ++r) {
+    if (kEntities[r].utf8 == "&" || kEntities[r].utf8 == ";") rows |= 1u << r;
+  }
+  return rows;
+}
+constexpr uint32_t kCreatingRows = CreatingRows();
+
+// For each ASCII byte, the rows whose name has it, in either case, after
+// the "&": one look-up rules out all other rows.
+constexpr std::array<uint32_t, 128> kRowsByFirstLetter = [] {
+  std::array<uint32_t, 128> rows{};
+  for (size_t r = 0; r < kRows; ++r) {
+    const auto letter = static_cast<unsigned char>(kEntities[r].name[1]);
+    rows[letter] |= 1u << r;
+    rows[letter - 32] |= 1u << r;
+  }
+  return rows;
+}();
+
+// A name as the eight bytes of UTF-8 that hold it, read as one little-endian
+// word: bytes past the name are ignored, and letters compare in either case
+// (an ASCII letter's 0x20 bit is its case, and no other byte becomes a
+// lower-case letter by setting that bit).
+struct NameWord {
+  uint64_t value = 0;
+  uint64_t letters = 0;
+  uint64_t used = 0;
+};
+
+constexpr std::array<NameWord, kRows> kNameWords = [] {
+  std::array<NameWord, kRows> words{};
+  for (size_t r = 0; r < kRows; ++r) {
+    const std::string_view name = kEntities[r].name;
+    if (name.size() > 8) throw "a name longer than a word";
+    for (size_t i = 0; i < name.size(); ++i) {
+      words[r].value |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+      words[r].used |= uint64_t{0xFF} << (8 * i);
+      if (name[i] >= 'a' && name[i] <= 'z') words[r].letters |= uint64_t{0x20} << (8 * i);
+    }
+  }
+  return words;
+}();
+
+// The rows, among `rows`, whose name stands at the "&" at pos.
+template <class Char>
+uint32_t RowsAt(std::basic_string_view<Char> s, size_t pos, uint32_t rows) {
+  if (pos + 1 >= s.size()) return 0;
+  const auto letter = static_cast<uint32_t>(s[pos + 1]);
+  uint32_t candidates = letter < 128 ? kRowsByFirstLetter[letter] & rows : 0;
+  uint32_t found = 0;
+  if constexpr (sizeof(Char) == 1 && std::endian::native == std::endian::little) {
+    if (candidates != 0 && s.size() - pos >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + pos, 8);
+      while (candidates != 0) {
+        const NameWord& name = kNameWords[std::countr_zero(candidates)];
+        if (((word | name.letters) & name.used) == name.value) {
+          found |= candidates & -candidates;
+        }
+        candidates &= candidates - 1;
+      }
+      return found;
+    }
+  }
+  while (candidates != 0) {
+    const int r = std::countr_zero(candidates);
+    candidates &= candidates - 1;
+    if (NameAt(s, pos, kEntities[r].name)) found |= 1u << r;
+  }
+  return found;
+}
+
+// The rows whose name occurs in s, one bit each.
+template <class Char>
+uint32_t PresentRows(std::basic_string_view<Char> s) {
+  uint32_t present = 0;
+  for (size_t amp = FindAmpersand(s, 0); amp != std::string_view::npos;
+       amp = FindAmpersand(s, amp + 1)) {
+    present |= RowsAt(s, amp, ~0u);
+  }
+  return present;
+}
+
+// One pass that replaces every name of the given rows by the value of its
+// first such row; the text is rebuilt into out, which then changes places
+// with s.
+template <class String>
+void ReplaceRows(String& s, String& out, uint32_t rows) {
+  using View = std::basic_string_view<typename String::value_type>;
+  const View view(s);
+  out.clear();
+  out.reserve(s.size());
+  size_t copied = 0;
+  for (size_t amp = FindAmpersand(view, 0); amp != View::npos;) {
+    const uint32_t here = RowsAt(view, amp, rows);
+    if (here == 0) {
+      amp = FindAmpersand(view, amp + 1);
+      continue;
+    }
+    const int r = std::countr_zero(here);
+    out.append(view.substr(copied, amp - copied));
+    AppendValue(out, kEntities[r]);
+    copied = amp + kEntities[r].name.size();
+    amp = FindAmpersand(view, copied);
+  }
+  out.append(view.substr(copied));
+  s.swap(out);
+}
+
+// The rows in order, with what row-by-row replacement gives, in as few
+// passes as that allows. Names never overlap (each starts with "&" and holds
+// none), so rows are independent of each other except where a value can
+// complete a later row's name: the rows before such a row go in one pass,
+// that row alone, and the names are then looked for again.
 template <class String>
 void ApplyTable(String& s, String& out) {
-  using Char = typename String::value_type;
-  using View = std::basic_string_view<Char>;
-  for (const Entity& entity : kEntities) {
-    View view(s);
-    size_t amp = FindAmpersand(view, 0);
-    // Most rows find nothing: only then is the text rebuilt.
-    while (amp != View::npos && !NameAt(view, amp, entity.name)) amp = FindAmpersand(view, amp + 1);
-    if (amp == View::npos) continue;
-    out.clear();
-    out.reserve(s.size());
-    size_t copied = 0;
-    while (amp != View::npos) {
-      if (NameAt(view, amp, entity.name)) {
-        out.append(view.substr(copied, amp - copied));
-        AppendValue(out, entity);
-        copied = amp + entity.name.size();
-        amp = FindAmpersand(view, copied);
-      } else {
-        amp = FindAmpersand(view, amp + 1);
-      }
+  using View = std::basic_string_view<typename String::value_type>;
+  uint32_t present = PresentRows(View(s));
+  size_t row = 0;
+  while (row < kRows) {
+    const uint32_t pending = present & (~0u << row);
+    const uint32_t creating = pending & kCreatingRows;
+    if (creating == 0) {
+      if (pending != 0) ReplaceRows(s, out, pending);
+      return;
     }
-    out.append(view.substr(copied));
-    s.swap(out);
+    const auto first_creating = static_cast<size_t>(std::countr_zero(creating));
+    const uint32_t before = pending & ((1u << first_creating) - 1);
+    if (before != 0) ReplaceRows(s, out, before);
+    ReplaceRows(s, out, 1u << first_creating);
+    present = PresentRows(View(s));
+    row = first_creating + 1;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "text/markup_patterns.h"
 #include "text/reg_exp.h"
 #include "text/regex_routines.h"
+#include "text/work_buffers.h"
 
 namespace leafcast {
 namespace {
@@ -30,12 +31,33 @@ void Replace(TRegExp& re, std::string& text, std::string_view pattern, std::stri
   if (re.ReplaceAll(replacement)) text = re.Subject();
 }
 
-// Line breaks go and tabs become spaces: the markup alone decides the lines.
-void JoinLines(std::string& s) {
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Line breaks go and tabs become spaces (the markup alone decides the
+// lines), then every run of two or more blanks (\s{2,}) becomes one space:
+// both in one pass, in place. CR and LF are gone before the runs are
+// counted, so a run is the blanks between two other characters without
+// them.
+void JoinLinesAndCollapseBlanks(std::string& s) {
   size_t kept = 0;
-  for (char c : s) {
-    if (c == '\r' || c == '\n') continue;
-    s[kept++] = c == '\t' ? ' ' : c;
+  for (size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (!IsBlank(c)) {
+      s[kept++] = c;
+      ++i;
+      continue;
+    }
+    size_t blanks = 0;
+    char first = ' ';
+    for (; i < s.size() && IsBlank(s[i]); ++i) {
+      if (s[i] == '\r' || s[i] == '\n') continue;
+      if (blanks++ == 0) first = s[i];
+    }
+    if (blanks >= 2) {
+      s[kept++] = ' ';
+    } else if (blanks == 1) {
+      s[kept++] = first == '\t' ? ' ' : first;
+    }
   }
   s.resize(kept);
 }
@@ -55,8 +77,10 @@ void TrimControlsInPlace(std::string& s) {
 Text HtmlToText(TextView s, int free_space, bool use_document) {
   if (TrimControls(s).empty()) return Text(s);
 
-  std::string text = TextToUtf8(s);
-  std::string scratch;
+  WorkBuffers buffers;
+  std::string& text = buffers.text();
+  std::string& scratch = buffers.scratch();
+  AppendTextAsUtf8(s, text);
   DecodeNamedEntities(text, scratch);
   if (text.find('<') == std::string::npos || text.find('>') == std::string::npos) {
     // Plain text keeps its own characters exactly, so it is decoded as UTF-16.
@@ -67,11 +91,10 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
   }
 
   std::unique_ptr<TRegExp> re = CreateRegExp();
-  JoinLines(text);
+  JoinLinesAndCollapseBlanks(text);
   // The linear forms of these patterns give the same result: the engine can
   // backtrack without bound on hostile pages, and each of its replacements
   // copies a large page several times. Two buffers serve all the steps.
-  markup::Apply(markup::CollapseBlankRuns, text, scratch);
   markup::Apply(markup::RemoveElements, text, scratch);
   markup::Apply(markup::RemoveConditionalComments, text, scratch);
   markup::Apply(markup::RemoveComments, text, scratch);
@@ -100,9 +123,6 @@ Text HtmlToText(TextView s, int free_space, bool use_document) {
     markup::Apply(markup::TrimBlanksBeforeLineBreaks, text, scratch);
     Replace(*re, text, "(^" IDEOGRAPHIC_SPACE "|" IDEOGRAPHIC_SPACE "$)+?", "", IDEOGRAPHIC_SPACE);
   }
-  // The working buffer goes before the result is made: a large page then
-  // needs less memory at its peak.
-  std::string().swap(scratch);
   return Utf8ToText(TrimControls(std::string_view(text)));
 }
 

@@ -1,6 +1,7 @@
 #include "text/markup_patterns.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -59,7 +60,11 @@ struct NameHit {
 
 template <size_t N>
 NameHit FirstName(std::string_view s, size_t pos, const std::string_view (&names)[N]) {
+  if (pos >= s.size()) return {};
+  // Every name starts with a letter: most names are ruled out by it.
+  const char first = Lower(s[pos]);
   for (size_t i = 0; i < N; ++i) {
+    if (names[i][0] != first) continue;
     size_t end = NameEnd(s, pos, names[i]);
     if (end != npos) return {i, end};
   }
@@ -383,8 +388,18 @@ size_t BareTagLength(std::string_view s, size_t pos, const std::string_view (&na
   return 0;
 }
 
+// The bytes that can start a character of [\s\x{3000}]: most bytes of a
+// page are ruled out by one look-up.
+constexpr std::array<bool, 256> kWideBlankStarts = [] {
+  std::array<bool, 256> starts{};
+  for (unsigned char c : std::string_view(" \t\n\v\f\r")) starts[c] = true;
+  starts[0xE3] = true;
+  return starts;
+}();
+
 // The length of the character of [\s\x{3000}] at i, or 0.
 size_t WideBlankLength(std::string_view s, size_t i) {
+  if (!kWideBlankStarts[static_cast<unsigned char>(s[i])]) return 0;
   if (IsBlank(s[i])) return 1;
   if (static_cast<unsigned char>(s[i]) == 0xE3 && i + 2 < s.size() &&
       static_cast<unsigned char>(s[i + 1]) == 0x80 &&
@@ -443,7 +458,9 @@ size_t FindNoCase(std::string_view s, size_t from, std::string_view word) {
 void RemoveElements(std::string_view s, std::string& out) {
   CloserFinder closers(s, kElementNames);
   ReplaceAtTags(s, out, [&](size_t lt, size_t) {
+    const char first = lt + 1 < s.size() ? Lower(s[lt + 1]) : '\0';
     for (size_t i = 0; i < std::size(kElementNames); ++i) {
+      if (kElementNames[i][0] != first) continue;
       size_t name_end = NameEnd(s, lt + 1, kElementNames[i]);
       if (name_end == npos) continue;
       size_t end = closers.EndOf(i, name_end);
@@ -457,7 +474,9 @@ void RemoveElementsWithBlanks(std::string_view s, std::string& out) {
   CloserFinder closers(s, kElementNamesWithTextarea);
   Cursor gt;
   ReplaceAtTags(s, out, [&](size_t lt, size_t floor) {
+    const char first = lt + 1 < s.size() ? Lower(s[lt + 1]) : '\0';
     for (size_t i = 0; i < std::size(kElementNamesWithTextarea); ++i) {
+      if (kElementNamesWithTextarea[i][0] != first) continue;
       size_t name_end = NameEnd(s, lt + 1, kElementNamesWithTextarea[i]);
       if (name_end == npos) continue;
       size_t close = gt.Find(name_end, [&](size_t f) { return s.find('>', f); });
@@ -607,17 +626,22 @@ void RemoveHiddenElements(std::string_view s, std::string& out) {
 void CollapseBlankRuns(std::string_view s, std::string& out) {
   out.clear();
   out.reserve(s.size());
+  size_t copied = 0;
   for (size_t i = 0; i < s.size();) {
-    size_t run = i;
+    if (!IsBlank(s[i])) {
+      ++i;
+      continue;
+    }
+    size_t run = i + 1;
     while (run < s.size() && IsBlank(s[run])) ++run;
     if (run - i >= 2) {
+      out.append(s, copied, i - copied);
       out.push_back(' ');
-      i = run;
-    } else {
-      out.push_back(s[i]);
-      ++i;
+      copied = run;
     }
+    i = run;
   }
+  out.append(s, copied, npos);
 }
 
 void RemoveLineBreakCharacters(std::string_view s, std::string& out) {
@@ -644,51 +668,56 @@ void RemoveInlineTags(std::string_view s, std::string& out) {
 void OneCrPerLineBreakRun(std::string_view s, std::string& out) {
   out.clear();
   out.reserve(s.size());
+  size_t copied = 0;
   for (size_t i = 0; i < s.size();) {
     if (s[i] != '\r' && s[i] != '\n') {
-      out.push_back(s[i++]);
+      ++i;
       continue;
     }
-    while (i < s.size() && (s[i] == '\r' || s[i] == '\n')) ++i;
-    out.push_back('\r');
+    size_t run = i + 1;
+    while (run < s.size() && (s[run] == '\r' || s[run] == '\n')) ++run;
+    if (run - i > 1 || s[i] != '\r') {
+      out.append(s, copied, i - copied);
+      out.push_back('\r');
+      copied = run;
+    }
+    i = run;
   }
+  out.append(s, copied, npos);
 }
 
 void DropBlanksAfterLineBreaks(std::string_view s, std::string& out) {
   out.clear();
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    if (LineBreakAt(s, i) && i + 2 < s.size() && WideBlankLength(s, i + 2) > 0) {
-      out.append("\r\n");
-      i = WideBlankRunEnd(s, i + 2);
-    } else {
-      out.push_back(s[i++]);
-    }
+  size_t copied = 0;
+  for (size_t cr = s.find('\r'); cr != npos; cr = s.find('\r', cr + 1)) {
+    if (!LineBreakAt(s, cr) || cr + 2 >= s.size() || WideBlankLength(s, cr + 2) == 0) continue;
+    out.append(s, copied, cr + 2 - copied);
+    copied = WideBlankRunEnd(s, cr + 2);
+    cr = copied - 1;
   }
+  out.append(s, copied, npos);
 }
 
 void JoinBlankLines(std::string_view s, std::string& out) {
   out.clear();
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    if (!LineBreakAt(s, i)) {
-      out.push_back(s[i++]);
-      continue;
-    }
+  size_t copied = 0;
+  for (size_t cr = s.find('\r'); cr != npos; cr = s.find('\r', cr + 1)) {
+    if (!LineBreakAt(s, cr)) continue;
     // The blanks after the break are taken up to the last CR LF among them.
-    const size_t run_end = WideBlankRunEnd(s, i + 2);
+    const size_t run_end = WideBlankRunEnd(s, cr + 2);
     size_t last_break = npos;
-    for (size_t j = i + 2; j + 1 < run_end;) {
+    for (size_t j = cr + 2; j + 1 < run_end;) {
       if (LineBreakAt(s, j)) last_break = j;
       j += WideBlankLength(s, j);
     }
-    if (last_break == npos) {
-      out.push_back(s[i++]);
-      continue;
-    }
-    out.append("\r\n");
-    i = last_break + 2;
+    if (last_break == npos) continue;
+    out.append(s, copied, cr + 2 - copied);
+    copied = last_break + 2;
+    cr = copied - 1;
   }
+  out.append(s, copied, npos);
 }
 
 void TrimBlanksBeforeLineBreaks(std::string_view s, std::string& out) {
@@ -698,7 +727,7 @@ void TrimBlanksBeforeLineBreaks(std::string_view s, std::string& out) {
   size_t copied = 0;
   size_t i = 0;
   while (i < s.size()) {
-    if (blank_length(i) == 0) {
+    if (!kWideBlankStarts[static_cast<unsigned char>(s[i])] || blank_length(i) == 0) {
       ++i;
       continue;
     }

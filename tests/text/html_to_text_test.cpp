@@ -36,6 +36,49 @@ TEST(HtmlEntities, NamedEntitiesFollowTheTableOrder) {
   }
 }
 
+// Row by row, as the table is written: each row replaces every occurrence of
+// its name in any letter case, left to right.
+std::string NamedEntitiesRowByRow(std::string s) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"&nbsp;", " "},  {"&amp;", "&"},    {"&lt;", "<"},     {"&gt;", ">"},
+      {"&amp;", ";"},   {"&quot;", "\""},  {"&acute;", "'"},  {"&reg;", "®"},
+      {"&times;", "×"}, {"&divide;", "÷"}, {"&rdquo;", "”"},  {"&ldquo;", "“"},
+      {"&lsquo;", "‘"}, {"&rsquo;", "’"},  {"&hellip;", "…"}, {"&mdash;", "—"}};
+  for (const auto& [name, value] : rows) {
+    std::string lower = s;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, copied)) {
+      out.append(s, copied, at - copied).append(value);
+      copied = at + name.size();
+    }
+    s = out.append(s, copied);
+  }
+  return s;
+}
+
+// Random texts dense in names, halves of names, "&" and ";", where values of
+// one row complete the names of later ones.
+TEST(HtmlEntities, NamedEntitiesAsRowByRowOnRandomTexts) {
+  const std::vector<std::string> pieces = {"&",    ";",     "amp",   "AMP;",  "nbsp",    "lt;",
+                                           "quot", "&amp;", "&quot", "&Amp;", "&nbsp;",  "&mdash;",
+                                           "&gt;", "x",     " ",     "中",    "&ldquo;", "acute;"};
+  std::mt19937 random(19);
+  for (int round = 0; round < 3000; ++round) {
+    std::string in;
+    const int n = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < n; ++i) in += pieces[random() % pieces.size()];
+    const std::string expected = NamedEntitiesRowByRow(in);
+    std::string bytes = in;
+    DecodeNamedEntities(bytes);
+    ASSERT_EQ(bytes, expected) << in;
+    Text text = T(in);
+    DecodeNamedEntities(text);
+    ASSERT_EQ(TextToUtf8(text), expected) << in;
+  }
+}
+
 TEST(HtmlEntities, DecimalReferences) {
   struct Row {
     const char* in;

@@ -2,9 +2,10 @@
 // with ASCII, as a novel site serves it) and on 10 MB of plain ASCII, and of
 // AppendUtf8AsText / AppendTextAsUtf8 into a buffer reused across calls,
 // beside ICU's own converter (ucnv_toUChars / ucnv_fromUChars into a buffer
-// allocated once, outside the timing) on the same input. Bytes per second are bytes of
-// the UTF-8 side. After the runs it prints, for each input and direction, our
-// processor time over ICU's (below 1 is faster than ICU).
+// allocated once, outside the timing) on the same input; then the decode of a
+// 64 MiB page in GBK and in UTF-8 into fresh memory, as a script's page fetch
+// does it. Bytes per second are bytes of the encoded side. After the runs it
+// prints our processor time over ICU's (below 1 is faster than ICU).
 
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
@@ -161,6 +162,67 @@ void BM_IcuFromUChars(benchmark::State& state) {
 }
 BENCHMARK(BM_IcuFromUChars)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 
+// A script's page fetch: a 64 MiB chapter page (HTML, Chinese and ASCII) in
+// GBK or UTF-8 decoded whole. A result this large is fresh memory on every
+// call (the allocator maps and unmaps it), so its page faults count. ICU's
+// side is what the decode did before it converted UTF-8 by hand: a string of
+// the bound's size filled with zeros, then ucnv_toUChars into it.
+const std::string& LargePage(int64_t code_page) {
+  static const auto make = [](int code_page) {
+    const std::string piece = leafcast::Encode(
+        leafcast::T("<p>&nbsp;&nbsp;\u96E8\u5DF2\u7ECF\u4E0B\u4E86\u4E09\u5929\uFF0C\u901A"
+                    "\u5F80\u6751\u5B50\u7684\u8DEF\u53D8\u6210\u4E86\u6CE5\u6CB3\u3002"
+                    "&ldquo;\u8D70\u5427&rdquo;</p>\n<p>The rain had not stopped for three "
+                    "days.</p>\n"),
+        code_page);
+    std::string page;
+    page.reserve((size_t{64} << 20) + piece.size());
+    while (page.size() < (size_t{64} << 20)) page += piece;
+    return page;
+  };
+  static const std::string gbk = make(leafcast::kCodePageGbk);
+  static const std::string utf8 = make(leafcast::kCodePageUtf8);
+  return code_page == leafcast::kCodePageGbk ? gbk : utf8;
+}
+
+void BM_DecodeLargePage(benchmark::State& state) {
+  const std::string& page = LargePage(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(leafcast::Decode(page, static_cast<int>(state.range(0))).data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_DecodeLargePage)
+    ->Arg(leafcast::kCodePageGbk)
+    ->Arg(leafcast::kCodePageUtf8)
+    ->ArgName("cp")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_IcuLargePageFreshBuffer(benchmark::State& state) {
+  const std::string& page = LargePage(state.range(0));
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, ConverterCloser> conv(
+      ucnv_open(state.range(0) == leafcast::kCodePageGbk ? "windows-936-2000" : "UTF-8", &status));
+  for (auto _ : state) {
+    Text out(page.size() + 1, u'\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(conv.get());
+    const int32_t n = ucnv_toUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()),
+                                    page.data(), static_cast<int32_t>(page.size()), &status);
+    if (U_FAILURE(status)) state.SkipWithError(u_errorName(status));
+    out.resize(static_cast<size_t>(n));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_IcuLargePageFreshBuffer)
+    ->Arg(leafcast::kCodePageGbk)
+    ->Arg(leafcast::kCodePageUtf8)
+    ->ArgName("cp")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // The console report, remembering the fastest processor time (in ms) of each
 // benchmark for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -192,6 +254,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     ours + 3, InputName(which), a->second, mb / (a->second / 1e3), b->second,
                     mb / (b->second / 1e3), a->second / b->second);
       }
+    }
+    for (int code_page : {leafcast::kCodePageGbk, leafcast::kCodePageUtf8}) {
+      const std::string suffix = "/cp:" + std::to_string(code_page) + "/iterations:5";
+      const auto a = cpu_ms_.find("BM_DecodeLargePage" + suffix);
+      const auto b = cpu_ms_.find("BM_IcuLargePageFreshBuffer" + suffix);
+      if (a == cpu_ms_.end() || b == cpu_ms_.end()) continue;
+      const double mb = static_cast<double>(LargePage(code_page).size()) / (1 << 20);
+      std::printf("%-19s %-8d ours %6.1f ms %7.1f MB/s   ICU %6.1f ms %7.1f MB/s   ratio %5.2f\n",
+                  "Decode 64 MiB page", code_page, a->second, mb / (a->second / 1e3), b->second,
+                  mb / (b->second / 1e3), a->second / b->second);
     }
   }
 

@@ -1,5 +1,6 @@
 #include "text/code_page.h"
 
+#include <sys/mman.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
@@ -153,12 +154,33 @@ size_t Utf8LengthOfUtf16(TextView text) {
   return n;
 }
 
+constexpr uintptr_t kHugePageSize = uintptr_t{2} << 20;
+// Below this a buffer holds at most one whole huge page: not worth the advice.
+constexpr size_t kHugePageAdviceMinimum = size_t{4} << 20;
+
+// Asks for huge pages on the whole huge pages inside a fresh buffer. Only
+// advice: where the system refuses, the buffer works with small pages.
+void AdviseHugePages(void* data, size_t size) {
+  if (size < kHugePageAdviceMinimum) return;
+  const auto start = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
+  const uintptr_t end = (start + size) & ~(kHugePageSize - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 // Reserves room for more, growing geometrically so that a buffer appended to
-// in many small steps is not copied on each.
+// in many small steps is not copied on each. A large result goes into fresh
+// memory advised for huge pages before anything touches it: faulting a page's
+// result in 4 KB at a time costs more than converting it.
 template <typename String>
 void ReserveMore(String& out, size_t more) {
   const size_t needed = out.size() + more;
-  if (needed > out.capacity()) out.reserve(std::max(needed, out.capacity() * 2));
+  if (needed <= out.capacity()) return;
+  String grown;
+  grown.reserve(std::max(needed, out.capacity() * 2));
+  AdviseHugePages(grown.data(), grown.capacity() * sizeof(typename String::value_type));
+  grown.append(out);
+  out.swap(grown);
 }
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -172,13 +194,12 @@ bool IsSecondOfThree(unsigned char lead, unsigned char second) {
   return (kAllowed[lead & 0x0F] >> (second >> 5)) & 1;
 }
 
-Text DecodeWithIcu(std::string_view bytes, int code_page) {
-  UConverter* conv = ThreadConverter(code_page);
-  Text out;
-  // One unit a byte at most in the code pages served here.
-  out.reserve(bytes.size());
-  const char* source = bytes.data();
-  const char* const source_end = source + bytes.size();
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// Converts one piece through ICU into out, flushing at its end.
+void AppendDecodedByIcu(UConverter* conv, std::string_view piece, Text& out) {
+  const char* source = piece.data();
+  const char* const source_end = source + piece.size();
   UChar chunk[kChunkUnits];
   for (;;) {
     UChar* target = chunk;
@@ -189,17 +210,13 @@ Text DecodeWithIcu(std::string_view bytes, int code_page) {
     if (U_FAILURE(status)) {
       throw std::runtime_error(std::string("decoding failed: ") + u_errorName(status));
     }
-    return out;
+    return;
   }
 }
 
-Bytes EncodeWithIcu(TextView text, int code_page) {
-  UConverter* conv = ThreadConverter(code_page);
-  Bytes out;
-  // Two bytes a unit at most in the code pages served here.
-  out.reserve(text.size() * 2);
-  const auto* source = reinterpret_cast<const UChar*>(text.data());
-  const UChar* const source_end = source + text.size();
+void AppendEncodedByIcu(UConverter* conv, TextView piece, Bytes& out) {
+  const auto* source = reinterpret_cast<const UChar*>(piece.data());
+  const UChar* const source_end = source + piece.size();
   char chunk[kChunkBytes];
   for (;;) {
     char* target = chunk;
@@ -211,8 +228,54 @@ Bytes EncodeWithIcu(TextView text, int code_page) {
     if (U_FAILURE(status)) {
       throw std::runtime_error(std::string("encoding failed: ") + u_errorName(status));
     }
-    return out;
+    return;
   }
+}
+
+// The code pages left to ICU keep ASCII as it is, and ICU's table converters
+// take it a byte at a time, slowly; a page is mostly ASCII markup. So runs of
+// ASCII are converted by hand (as UTF-8, which they also are) and ICU gets the
+// pieces between them. A piece of bytes ends with an ASCII byte, which ends a
+// character, alone or as the trail byte of a double-byte one; a piece of text
+// ends before an ASCII unit, which no character continues into.
+Text DecodeWithIcu(std::string_view bytes, int code_page) {
+  UConverter* conv = ThreadConverter(code_page);
+  Text out;
+  // One unit a byte at most in the code pages served here.
+  ReserveMore(out, bytes.size());
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t run_end = at;
+    while (run_end < bytes.size() && IsAscii(bytes[run_end])) ++run_end;
+    AppendUtf8AsText(bytes.substr(at, run_end - at), out);
+    size_t piece_end = run_end;
+    while (piece_end < bytes.size() && !IsAscii(bytes[piece_end])) ++piece_end;
+    if (piece_end < bytes.size()) ++piece_end;
+    if (piece_end > run_end) {
+      AppendDecodedByIcu(conv, bytes.substr(run_end, piece_end - run_end), out);
+    }
+    at = piece_end;
+  }
+  return out;
+}
+
+Bytes EncodeWithIcu(TextView text, int code_page) {
+  UConverter* conv = ThreadConverter(code_page);
+  Bytes out;
+  // Two bytes a unit at most in the code pages served here.
+  ReserveMore(out, text.size() * 2);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t run_end = at;
+    while (run_end < text.size() && text[run_end] < 0x80) ++run_end;
+    AppendTextAsUtf8(text.substr(at, run_end - at), out);
+    size_t piece_end = run_end;
+    while (piece_end < text.size() && text[piece_end] >= 0x80) ++piece_end;
+    if (piece_end > run_end)
+      AppendEncodedByIcu(conv, text.substr(run_end, piece_end - run_end), out);
+    at = piece_end;
+  }
+  return out;
 }
 
 }  // namespace

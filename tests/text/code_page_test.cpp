@@ -168,12 +168,13 @@ std::string HexUnits(TextView text) {
   return Hex(bytes);
 }
 
-// Random UTF-8: well-formed sequences of every length, then damaged the ways
-// pages are (cut short, bytes swapped, dropped or replaced, and the forms
-// UTF-8 forbids spliced in).
-class Utf8Fuzzer {
+// Random input: bytes, UTF-8 (well-formed sequences of every length, then
+// damaged the ways pages are: cut short, bytes swapped, dropped or replaced,
+// and the forms UTF-8 forbids spliced in), double-byte code-page bytes and
+// UTF-16 with surrogates alone.
+class InputFuzzer {
  public:
-  explicit Utf8Fuzzer(unsigned seed) : rng_(seed) {}
+  explicit InputFuzzer(unsigned seed) : rng_(seed) {}
 
   std::string RandomBytes(size_t max_length) {
     std::string bytes(Pick(max_length + 1), '\0');
@@ -263,6 +264,41 @@ class Utf8Fuzzer {
     return text;
   }
 
+  // Runs of ASCII between double-byte characters, lead bytes followed by
+  // bytes of every kind (ASCII-range trail bytes among them) and any byte.
+  std::string AsciiMixedBytes(size_t max_length) {
+    std::string bytes;
+    const size_t length = Pick(max_length + 1);
+    while (bytes.size() < length) {
+      switch (Pick(4)) {
+        case 0:
+          for (size_t n = Pick(12); n > 0; --n) bytes += static_cast<char>(0x20 + Pick(0x5F));
+          break;
+        case 1:
+          bytes += static_cast<char>(0x81 + Pick(0x7E));
+          bytes += static_cast<char>(0x40 + Pick(0x40));
+          break;
+        case 2:
+          bytes += static_cast<char>(0x81 + Pick(0x7E));
+          bytes += static_cast<char>(0x80 + Pick(0x80));
+          break;
+        default:
+          bytes += static_cast<char>(Pick(256));
+      }
+    }
+    return bytes;
+  }
+
+  Text AsciiMixedUnits(size_t max_length) {
+    Text text;
+    const size_t length = Pick(max_length + 1);
+    while (text.size() < length) {
+      for (size_t n = Pick(12); n > 0; --n) text += static_cast<char16_t>(Pick(0x80));
+      text += RandomUnits(4);
+    }
+    return text;
+  }
+
   size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
 
  private:
@@ -309,7 +345,7 @@ std::vector<std::string> ChunkBoundaryBytes() {
 
 TEST(CodePage, Utf8DecodingMatchesIcu) {
   IcuPeer icu("UTF-8");
-  Utf8Fuzzer fuzz(20261216);
+  InputFuzzer fuzz(20261216);
   std::vector<std::string> inputs = ChunkBoundaryBytes();
   for (int i = 0; i < 3000; ++i) inputs.push_back(fuzz.RandomBytes(24));
   for (int i = 0; i < 6000; ++i) inputs.push_back(fuzz.Mutated(fuzz.WellFormed(1 + fuzz.Pick(12))));
@@ -328,7 +364,7 @@ TEST(CodePage, Utf8DecodingMatchesIcu) {
 
 TEST(CodePage, Utf8EncodingMatchesIcu) {
   IcuPeer icu("UTF-8");
-  Utf8Fuzzer fuzz(7);
+  InputFuzzer fuzz(7);
   std::vector<Text> inputs;
   for (int i = 0; i < 6000; ++i) inputs.push_back(fuzz.RandomUnits(20));
   for (int i = 0; i < 40; ++i) inputs.push_back(fuzz.RandomUnits(9000));
@@ -347,12 +383,13 @@ TEST(CodePage, Utf8EncodingMatchesIcu) {
   EXPECT_EQ(failures, 0) << "of " << inputs.size() << " inputs";
 }
 
-// The other code pages go through ICU in chunks; long inputs cross them.
+// The other code pages go through ICU in chunks, with ASCII runs converted
+// by hand; long inputs cross the chunks.
 TEST(CodePage, ChunkedIcuConversionsMatchWholeOnes) {
   const std::pair<int, const char*> code_pages[] = {{kCodePageGbk, "windows-936-2000"},
                                                     {kCodePageBig5, "windows-950-2000"},
                                                     {kCodePageAscii, "US-ASCII"}};
-  Utf8Fuzzer fuzz(936);
+  InputFuzzer fuzz(936);
   for (const auto& [code_page, name] : code_pages) {
     SCOPED_TRACE(name);
     IcuPeer icu(name);
@@ -362,6 +399,23 @@ TEST(CodePage, ChunkedIcuConversionsMatchWholeOnes) {
       EXPECT_EQ(Decode(bytes, code_page), icu.Decode(bytes));
       const Text text = fuzz.RandomUnits(i % 3 ? 100 : 10000);
       EXPECT_EQ(Encode(text, code_page), icu.Encode(text));
+    }
+    // ASCII runs are converted apart from the rest; what surrounds them must
+    // come out as whole conversions give it.
+    for (int i = 0; i < 3000; ++i) {
+      const std::string bytes = fuzz.AsciiMixedBytes(i % 100 ? 30 : 9000);
+      const Text expected = icu.Decode(bytes);
+      if (Decode(bytes, code_page) != expected) {
+        ADD_FAILURE() << "bytes " << (bytes.size() < 64 ? Hex(bytes) : std::to_string(bytes.size()))
+                      << "\nICU  " << HexUnits(expected) << "\nours "
+                      << HexUnits(Decode(bytes, code_page));
+        break;
+      }
+      const Text text = fuzz.AsciiMixedUnits(i % 100 ? 30 : 9000);
+      if (Encode(text, code_page) != icu.Encode(text)) {
+        ADD_FAILURE() << "units " << HexUnits(text);
+        break;
+      }
     }
   }
 }

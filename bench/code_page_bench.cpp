@@ -166,7 +166,7 @@ BENCHMARK(BM_IcuFromUChars)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::k
 // GBK or UTF-8 decoded whole. A result this large is fresh memory on every
 // call (the allocator maps and unmaps it), so its page faults count. ICU's
 // side is what the decode did before it converted UTF-8 by hand: a string of
-// the bound's size filled with zeros, then ucnv_toUChars into it.
+// the result's size (or its bound) filled with zeros, then ucnv_toUChars into it.
 const std::string& LargePage(int64_t code_page) {
   static const auto make = [](int code_page) {
     const std::string piece = leafcast::Encode(
@@ -204,8 +204,13 @@ void BM_IcuLargePageFreshBuffer(benchmark::State& state) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterCloser> conv(
       ucnv_open(state.range(0) == leafcast::kCodePageGbk ? "windows-936-2000" : "UTF-8", &status));
+  // The sizes the decode gave its buffer: the bytes' count for GBK, the exact
+  // length (counted in a pass of its own, left out here) for UTF-8.
+  const size_t units = state.range(0) == leafcast::kCodePageGbk
+                           ? page.size()
+                           : leafcast::Decode(page, leafcast::kCodePageUtf8).size();
   for (auto _ : state) {
-    Text out(page.size() + 1, u'\0');
+    Text out(units + 1, u'\0');
     status = U_ZERO_ERROR;
     ucnv_reset(conv.get());
     const int32_t n = ucnv_toUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()),

@@ -420,6 +420,33 @@ TEST(CodePage, ChunkedIcuConversionsMatchWholeOnes) {
   }
 }
 
+// Results of several megabytes take the way of large buffers (fresh memory,
+// advised for huge pages); appending to one keeps what it held.
+TEST(CodePage, LargeTextsConvertWhole) {
+  InputFuzzer fuzz(65001);
+  std::string utf8;
+  while (utf8.size() < (size_t{6} << 20)) {
+    utf8 += fuzz.WellFormed(40);
+    utf8 += "<p>&nbsp; chapter text, in ASCII as pages mostly are </p>\r\n";
+  }
+  IcuPeer icu_utf8("UTF-8");
+  const Text text = Utf8ToText(utf8);
+  EXPECT_EQ(text, icu_utf8.Decode(utf8));
+  EXPECT_EQ(TextToUtf8(text), utf8);
+
+  const std::string gbk = Encode(text, kCodePageGbk);
+  IcuPeer icu_gbk("windows-936-2000");
+  EXPECT_EQ(gbk, icu_gbk.Encode(text));
+  EXPECT_EQ(Decode(gbk, kCodePageGbk), icu_gbk.Decode(gbk));
+
+  Text appended = u"held";
+  AppendUtf8AsText(utf8, appended);
+  EXPECT_EQ(appended, u"held" + text);
+  Bytes back = "held";
+  AppendTextAsUtf8(text, back);
+  EXPECT_EQ(back, "held" + utf8);
+}
+
 TEST(CodePage, Utf8NotableCases) {
   const std::pair<std::string, Text> decoded[] = {
       {"\xC2\x80\xDF\xBF", u"\x80\x7FF"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/abs_path.h"
+#include "text/byte_scan.h"
 #include "text/markup_patterns.h"
 #include "text/string_utils.h"
 #include "text/text_file.h"
@@ -80,7 +81,7 @@ void Flatten(std::string& text, std::string& scratch) {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) + 1);
+  lines.reserve(CountByte(text, '\r') + 1);
   size_t from = 0;
   while (true) {
     size_t cr = text.find('\r', from);
@@ -194,7 +195,7 @@ std::vector<bool> PickLines(const std::vector<std::string_view>& lines, const Me
     const std::string_view line = lines[candidates[k].line];
     if (candidates[k].score == 0) continue;
     if (automatic && last_pick > 0) {
-      const auto lt = static_cast<int64_t>(std::count(line.begin(), line.end(), '<'));
+      const auto lt = static_cast<int64_t>(CountByte(line, '<'));
       if (lt * static_cast<int64_t>(k - last_pick + 1) > stop_at) break;
     }
     if (candidates[k].score > threshold || IsFooterLine(line)) continue;

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "text/byte_scan.h"
+
 namespace leafcast::markup {
 namespace {
 
@@ -350,6 +352,7 @@ void Without(std::string_view s, std::string& out, std::string_view triggers, Dr
   for (char c : triggers) trigger[static_cast<unsigned char>(c)] = true;
   auto next_trigger = [&](size_t from) {
     if (triggers.size() == 1) return s.find(triggers[0], from);
+    if (triggers.size() == 2) return FindEitherByte(s, from, triggers[0], triggers[1]);
     while (from < s.size() && !trigger[static_cast<unsigned char>(s[from])]) ++from;
     return from < s.size() ? from : npos;
   };
@@ -649,12 +652,17 @@ void RemoveLineBreakCharacters(std::string_view s, std::string& out) {
 }
 
 void JoinTagsAcrossBlanks(std::string_view s, std::string& out) {
-  Without(s, out, " \t\n\v\f\r", [&](size_t i) -> size_t {
-    if (i == 0 || s[i - 1] != '>') return 0;
-    size_t end = i;
+  out.clear();
+  out.reserve(s.size());
+  size_t copied = 0;
+  for (size_t gt = s.find('>'); gt != npos; gt = s.find('>', gt + 1)) {
+    size_t end = gt + 1;
     while (end < s.size() && IsBlank(s[end])) ++end;
-    return end < s.size() && s[end] == '<' ? end - i : 0;
-  });
+    if (end == gt + 1 || end >= s.size() || s[end] != '<') continue;
+    out.append(s, copied, gt + 1 - copied);
+    copied = end;
+  }
+  out.append(s, copied, npos);
 }
 
 void RemoveBlockClosers(std::string_view s, std::string& out) {
@@ -669,11 +677,8 @@ void OneCrPerLineBreakRun(std::string_view s, std::string& out) {
   out.clear();
   out.reserve(s.size());
   size_t copied = 0;
-  for (size_t i = 0; i < s.size();) {
-    if (s[i] != '\r' && s[i] != '\n') {
-      ++i;
-      continue;
-    }
+  for (size_t i = FindEitherByte(s, 0, '\r', '\n'); i != npos;
+       i = FindEitherByte(s, i, '\r', '\n')) {
     size_t run = i + 1;
     while (run < s.size() && (s[run] == '\r' || s[run] == '\n')) ++run;
     if (run - i > 1 || s[i] != '\r') {

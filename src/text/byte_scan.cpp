@@ -36,21 +36,31 @@ size_t SumOfBytes(uint64_t w) {
   return static_cast<size_t>((w * 0x0001000100010001) >> 48);
 }
 
+// The sum over the whole words of s of flags(word), which sets at most the
+// low bit of each byte: the flags add up in the lanes of a word, summed once
+// every 255 words before a lane can overflow. covered receives where the
+// words end; the bytes after it are the caller's.
+template <class Flags>
+size_t SumOfFlags(std::string_view s, size_t& covered, Flags flags) {
+  size_t sum = 0;
+  size_t i = 0;
+  while (s.size() - i >= 8) {
+    const size_t block_end = i + std::min((s.size() - i) & ~size_t{7}, size_t{8 * 255});
+    uint64_t lanes = 0;
+    for (; i < block_end; i += 8) lanes += flags(Word(s.data() + i));
+    sum += SumOfBytes(lanes);
+  }
+  covered = i;
+  return sum;
+}
+
 }  // namespace
 
 size_t CountByte(std::string_view s, char c) {
   const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  size_t n = 0;
-  // Counts add up in the lanes of a word, which hold up to 255 each.
-  while (end - p >= 8) {
-    const char* const block_end = p + std::min<ptrdiff_t>((end - p) & ~ptrdiff_t{7}, 8 * 255);
-    uint64_t lanes = 0;
-    for (; p < block_end; p += 8) lanes += ZeroBytes(Word(p) ^ pattern) >> 7;
-    n += SumOfBytes(lanes);
-  }
-  for (; p < end; ++p) n += *p == c;
+  size_t covered = 0;
+  size_t n = SumOfFlags(s, covered, [&](uint64_t w) { return ZeroBytes(w ^ pattern) >> 7; });
+  for (size_t i = covered; i < s.size(); ++i) n += s[i] == c;
   return n;
 }
 
@@ -67,6 +77,22 @@ size_t FindEitherByte(std::string_view s, size_t from, char a, char b) {
     if (s[i] == a || s[i] == b) return i;
   }
   return std::string_view::npos;
+}
+
+size_t Utf16LengthOfUtf8(std::string_view bytes) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t covered = 0;
+  const size_t continuations =
+      SumOfFlags(bytes, covered, [](uint64_t w) { return (w & ~(w << 1) & kHighBits) >> 7; });
+  const size_t four_byte_leads = SumOfFlags(bytes, covered, [](uint64_t w) {
+    return (w & (w << 1) & (w << 2) & (w << 3) & kHighBits) >> 7;
+  });
+  size_t n = bytes.size() - continuations + four_byte_leads;
+  for (size_t i = covered; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    n = n - ((c & 0xC0) == 0x80) + (c >= 0xF0);
+  }
+  return n;
 }
 
 }  // namespace leafcast

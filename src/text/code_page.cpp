@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/byte_scan.h"
+
 namespace leafcast {
 namespace {
 
@@ -89,39 +91,9 @@ constexpr size_t kChunkBytes = 4096;
 constexpr uint64_t kHighBitOfEachByte = 0x8080808080808080;
 constexpr uint64_t kNonAsciiBitsOfEachUnit = 0xFF80FF80FF80FF80;
 
-// The sum of a word's eight bytes, and of its four 16-bit units.
-size_t SumOfBytes(uint64_t w) {
-  w = (w & 0x00FF00FF00FF00FF) + (w >> 8 & 0x00FF00FF00FF00FF);
-  return static_cast<size_t>((w * 0x0001000100010001) >> 48);
-}
-
+// The sum of a word's four 16-bit units.
 size_t SumOfUnits(uint64_t w) {
   return static_cast<size_t>((w & 0xFFFF) + (w >> 16 & 0xFFFF) + (w >> 32 & 0xFFFF) + (w >> 48));
-}
-
-// The UTF-16 length of well-formed UTF-8 (every byte that is no continuation
-// byte, and once more for four-byte leads), and the UTF-8 length of UTF-16
-// whose surrogates are paired; ill-formed input only makes them estimates.
-// Both count flags in the lanes of a word and add the lanes up once a block,
-// before a lane can overflow.
-size_t Utf16LengthOfUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  size_t n = bytes.size();
-  while (end - p >= 8) {
-    const auto* const block_end = p + std::min<ptrdiff_t>((end - p) & ~ptrdiff_t{7}, 8 * 255);
-    uint64_t continuations = 0;
-    uint64_t four_byte_leads = 0;
-    for (; p < block_end; p += 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      continuations += (w & ~(w << 1) & kHighBitOfEachByte) >> 7;
-      four_byte_leads += (w & (w << 1) & (w << 2) & (w << 3) & kHighBitOfEachByte) >> 7;
-    }
-    n = n - SumOfBytes(continuations) + SumOfBytes(four_byte_leads);
-  }
-  for (; p < end; ++p) n = n - ((*p & 0xC0) == 0x80) + (*p >= 0xF0);
-  return n;
 }
 
 // Which of a word's four units are not zero, as the low bit of each.
@@ -129,6 +101,9 @@ uint64_t NonZeroUnits(uint64_t w) {
   return ((((w & 0x7FFF7FFF7FFF7FFF) + 0x7FFF7FFF7FFF7FFF) | w) & 0x8000800080008000) >> 15;
 }
 
+// The UTF-8 length of UTF-16 whose surrogates are paired; unpaired ones
+// only make it an estimate. It counts flags in the lanes of a word and adds
+// the lanes up once a block, before a lane can overflow.
 size_t Utf8LengthOfUtf16(TextView text) {
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();

@@ -36,16 +36,6 @@ std::string_view TrimControls(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-// Length in UTF-16 units, as scripts count it.
-int64_t Utf16Length(std::string_view utf8) {
-  int64_t n = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) != 0x80) ++n;
-    if (c >= 0xF0) ++n;
-  }
-  return n;
-}
-
 // a / b rounded to the nearest integer, halves to even (b > 0, a >= 0).
 int64_t DivideRoundEven(int64_t a, int64_t b) {
   int64_t q = a / b, r = a % b;
@@ -122,11 +112,11 @@ LineCounts CountLine(std::string_view line) {
     const size_t lt = line.find('<', from);
     const size_t gt = lt == npos ? npos : line.find('>', lt + 1);
     if (gt == npos) break;
-    counts.text_len += 2 * Utf16Length(TrimControls(line.substr(from, lt - from)));
+    counts.text_len += 2 * Utf16LengthOfUtf8(TrimControls(line.substr(from, lt - from)));
     ++counts.tags;
     from = gt + 1;
   }
-  counts.text_len += 2 * Utf16Length(TrimControls(line.substr(from)));
+  counts.text_len += 2 * Utf16LengthOfUtf8(TrimControls(line.substr(from)));
   return counts;
 }
 

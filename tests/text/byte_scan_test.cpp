@@ -42,5 +42,24 @@ TEST(ByteScan, CountsLongRuns) {
   }
 }
 
+// Every byte but a continuation byte, and four-byte leads twice, over valid
+// and broken UTF-8 of every length around whole words and long blocks.
+TEST(ByteScan, Utf16LengthOfUtf8CountsByByteClass) {
+  const std::string alphabet = {'a',    '\x80', '\xbf', '\xc3', '\xe4',
+                                '\xef', '\xf0', '\xf4', '\xff'};
+  std::mt19937 random(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::string s(round < 1900 ? random() % 40 : 2040 + random() % 4000, ' ');
+    for (char& c : s) c = alphabet[random() % alphabet.size()];
+    size_t expected = 0;
+    for (char c : s) {
+      const auto b = static_cast<unsigned char>(c);
+      expected += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+    }
+    ASSERT_EQ(Utf16LengthOfUtf8(s), expected) << round;
+  }
+  EXPECT_EQ(Utf16LengthOfUtf8("a\xe4\xbd\xa0\xf0\x9f\x98\x80"), 4u);
+}
+
 }  // namespace
 }  // namespace leafcast

@@ -1,7 +1,8 @@
 // Throughput of HtmlToText and AnalyzeContent on generated chapter pages of
 // 1 MB and 10 MB. Bytes per second are bytes of the page as UTF-8. After the
 // runs it prints, for each routine, the processor time of the 10 MB page over
-// that of the 1 MB page (linear cost gives about 10).
+// that of the 1 MB page (linear cost gives about 10), taking the fastest of
+// five repetitions of each, as the machine's load changes between them.
 //
 // With --dump-page=SIZE_MB the program writes its page to stdout instead,
 // so that bench/html_compare.sh can run other tools on the same input.
@@ -74,6 +75,7 @@ void BM_HtmlToText(benchmark::State& state) {
 BENCHMARK(BM_HtmlToText)
     ->ArgsProduct({{1, 10}, {0, 1, 2}})
     ->ArgNames({"MB", "freespace"})
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
 void BM_AnalyzeContent(benchmark::State& state) {
@@ -86,7 +88,12 @@ void BM_AnalyzeContent(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_AnalyzeContent)->Arg(1)->Arg(10)->ArgName("MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzeContent)
+    ->Arg(1)
+    ->Arg(10)
+    ->ArgName("MB")
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 // The console report, remembering the fastest processor time (in ms) of each
 // benchmark for the ratios.

@@ -42,8 +42,11 @@ for mb in 1 10; do
   page="$work/page$mb.html"
   "$bench" --dump-page=$mb >"$page"
   size=$(stat -c %s "$page")
-  ours=$("$bench" --benchmark_filter="BM_HtmlToText/MB:$mb/freespace:0\$" \
-    --benchmark_format=csv 2>/dev/null | awk -F, '/BM_HtmlToText/ {print $3 / 1000}')
+  # The fastest repetition; the aggregate rows (mean, median...) are skipped.
+  ours=$("$bench" --benchmark_filter="BM_HtmlToText/MB:$mb/freespace:0/" \
+    --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 ~ /repeats:[0-9]+"$/ { t = $3 / 1000; if (best == "" || t < best) best = t }
+             END { print best }')
   ours_mbs=$(echo "$size / 1048576 / $ours" | bc -l)
   printf '%s MB page: HtmlToText %.1f MB/s\n' "$mb" "$ours_mbs"
   for tool in "lynx -dump -force_html -nolist -stdin" "w3m -dump -T text/html" "html2text" \

@@ -20,6 +20,8 @@
 
 #include "text/code_page.h"
 
+#include "fastest_run_reporter.h"
+
 namespace {
 
 using leafcast::Text;
@@ -228,62 +230,46 @@ BENCHMARK(BM_IcuLargePageFreshBuffer)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// The console report, remembering the fastest processor time (in ms) of each
-// benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto [it, added] = cpu_ms_.emplace(run.benchmark_name(), run.GetAdjustedCPUTime());
-      if (!added) it->second = std::min(it->second, run.GetAdjustedCPUTime());
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_Utf8ToText", "BM_IcuToUChars"},
-        {"BM_AppendUtf8AsText", "BM_IcuToUChars"},
-        {"BM_TextToUtf8", "BM_IcuFromUChars"},
-        {"BM_AppendTextAsUtf8", "BM_IcuFromUChars"},
-    };
-    for (const auto& [ours, icu] : pairs) {
-      for (int which = 0; which < 2; ++which) {
-        const std::string suffix = std::string("/ascii:") + std::to_string(which);
-        const auto a = cpu_ms_.find(ours + suffix);
-        const auto b = cpu_ms_.find(icu + suffix);
-        if (a == cpu_ms_.end() || b == cpu_ms_.end()) continue;
-        const double mb = static_cast<double>(Input(which).size()) / (1 << 20);
-        std::printf("%-19s %-8s ours %6.2f ms %7.1f MB/s   ICU %6.2f ms %7.1f MB/s   ratio %5.2f\n",
-                    ours + 3, InputName(which), a->second, mb / (a->second / 1e3), b->second,
-                    mb / (b->second / 1e3), a->second / b->second);
-      }
-    }
-    for (int code_page : {leafcast::kCodePageGbk, leafcast::kCodePageUtf8}) {
-      const std::string suffix = "/cp:" + std::to_string(code_page) + "/iterations:5";
-      const auto a = cpu_ms_.find("BM_DecodeLargePage" + suffix);
-      const auto b = cpu_ms_.find("BM_IcuLargePageFreshBuffer" + suffix);
-      if (a == cpu_ms_.end() || b == cpu_ms_.end()) continue;
-      const double mb = static_cast<double>(LargePage(code_page).size()) / (1 << 20);
-      std::printf("%-19s %-8d ours %6.1f ms %7.1f MB/s   ICU %6.1f ms %7.1f MB/s   ratio %5.2f\n",
-                  "Decode 64 MiB page", code_page, a->second, mb / (a->second / 1e3), b->second,
+// The ratios, from the fastest processor time (in ms) of each benchmark.
+void PrintRatios(const std::map<std::string, double>& cpu_ms) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"BM_Utf8ToText", "BM_IcuToUChars"},
+      {"BM_AppendUtf8AsText", "BM_IcuToUChars"},
+      {"BM_TextToUtf8", "BM_IcuFromUChars"},
+      {"BM_AppendTextAsUtf8", "BM_IcuFromUChars"},
+  };
+  for (const auto& [ours, icu] : pairs) {
+    for (int which = 0; which < 2; ++which) {
+      const std::string suffix = std::string("/ascii:") + std::to_string(which);
+      const auto a = cpu_ms.find(ours + suffix);
+      const auto b = cpu_ms.find(icu + suffix);
+      if (a == cpu_ms.end() || b == cpu_ms.end()) continue;
+      const double mb = static_cast<double>(Input(which).size()) / (1 << 20);
+      std::printf("%-19s %-8s ours %6.2f ms %7.1f MB/s   ICU %6.2f ms %7.1f MB/s   ratio %5.2f\n",
+                  ours + 3, InputName(which), a->second, mb / (a->second / 1e3), b->second,
                   mb / (b->second / 1e3), a->second / b->second);
     }
   }
-
- private:
-  std::map<std::string, double> cpu_ms_;
-};
+  for (int code_page : {leafcast::kCodePageGbk, leafcast::kCodePageUtf8}) {
+    const std::string suffix = "/cp:" + std::to_string(code_page) + "/iterations:5";
+    const auto a = cpu_ms.find("BM_DecodeLargePage" + suffix);
+    const auto b = cpu_ms.find("BM_IcuLargePageFreshBuffer" + suffix);
+    if (a == cpu_ms.end() || b == cpu_ms.end()) continue;
+    const double mb = static_cast<double>(LargePage(code_page).size()) / (1 << 20);
+    std::printf("%-19s %-8d ours %6.1f ms %7.1f MB/s   ICU %6.1f ms %7.1f MB/s   ratio %5.2f\n",
+                "Decode 64 MiB page", code_page, a->second, mb / (a->second / 1e3), b->second,
+                mb / (b->second / 1e3), a->second / b->second);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  FastestRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nProcessor time, ours over ICU's (fastest run of each):\n");
-  reporter.PrintRatios();
+  PrintRatios(reporter.FastestCpuMs());
   benchmark::Shutdown();
   return 0;
 }

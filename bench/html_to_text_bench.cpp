@@ -19,6 +19,8 @@
 #include "text/content_extraction.h"
 #include "text/html_to_text.h"
 
+#include "fastest_run_reporter.h"
+
 namespace {
 
 using leafcast::Text;
@@ -95,36 +97,20 @@ BENCHMARK(BM_AnalyzeContent)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-// The console report, remembering the fastest processor time (in ms) of each
-// benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto [it, added] = cpu_ms_.emplace(run.benchmark_name(), run.GetAdjustedCPUTime());
-      if (!added) it->second = std::min(it->second, run.GetAdjustedCPUTime());
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The ratios, from the fastest processor time (in ms) of each benchmark.
+void PrintRatios(const std::map<std::string, double>& cpu_ms) {
+  for (const auto& [name, ten_ms] : cpu_ms) {
+    const size_t at = name.find("MB:10");
+    if (at == std::string::npos) continue;
+    const std::string one_name = name.substr(0, at) + "MB:1" + name.substr(at + 5);
+    const auto one = cpu_ms.find(one_name);
+    if (one == cpu_ms.end()) continue;
+    const double one_mbs = static_cast<double>(Page(1).size()) / (1 << 20) / (one->second / 1e3);
+    const double ten_mbs = static_cast<double>(Page(10).size()) / (1 << 20) / (ten_ms / 1e3);
+    std::printf("%-40s 1 MB %7.1f ms %6.1f MB/s   10 MB %7.1f ms %6.1f MB/s   ratio %5.2f\n",
+                one_name.c_str(), one->second, one_mbs, ten_ms, ten_mbs, ten_ms / one->second);
   }
-
-  void PrintRatios() const {
-    for (const auto& [name, ten_ms] : cpu_ms_) {
-      const size_t at = name.find("MB:10");
-      if (at == std::string::npos) continue;
-      const std::string one_name = name.substr(0, at) + "MB:1" + name.substr(at + 5);
-      const auto one = cpu_ms_.find(one_name);
-      if (one == cpu_ms_.end()) continue;
-      const double one_mbs = static_cast<double>(Page(1).size()) / (1 << 20) / (one->second / 1e3);
-      const double ten_mbs = static_cast<double>(Page(10).size()) / (1 << 20) / (ten_ms / 1e3);
-      std::printf("%-40s 1 MB %7.1f ms %6.1f MB/s   10 MB %7.1f ms %6.1f MB/s   ratio %5.2f\n",
-                  one_name.c_str(), one->second, one_mbs, ten_ms, ten_mbs, ten_ms / one->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> cpu_ms_;
-};
+}
 
 }  // namespace
 
@@ -147,10 +133,10 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  FastestRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nProcessor time, 10 MB page over 1 MB page (fastest run of each):\n");
-  reporter.PrintRatios();
+  PrintRatios(reporter.FastestCpuMs());
   benchmark::Shutdown();
   return 0;
 }

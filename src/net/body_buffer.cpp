@@ -1,29 +1,12 @@
 #include "net/body_buffer.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "text/huge_pages.h"
+
 namespace leafcast {
-namespace {
-
-constexpr uintptr_t kHugePageSize = uintptr_t{2} << 20;
-// Below this a buffer holds at most one whole huge page: not worth the advice.
-constexpr size_t kHugePageAdviceMinimum = size_t{4} << 20;
-
-// Asks for huge pages on the whole huge pages inside a fresh, untouched buffer.
-// Only advice: where the system refuses, the buffer works with small pages.
-void AdviseHugePages(char* data, size_t size) {
-  if (size < kHugePageAdviceMinimum) return;
-  const auto start = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t first = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
-  const uintptr_t end = (start + size) & ~(kHugePageSize - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 void AppendBody(Bytes& body, std::string_view data, int64_t expected_size) {
   const size_t needed = body.size() + data.size();

@@ -1,6 +1,5 @@
 #include "text/code_page.h"
 
-#include <sys/mman.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "text/byte_scan.h"
+#include "text/huge_pages.h"
 
 namespace leafcast {
 namespace {
@@ -128,20 +128,6 @@ size_t Utf8LengthOfUtf16(TextView text) {
     n += c < 0x80 ? 0 : (c < 0x800 || (c >= 0xD800 && c < 0xE000)) ? 1 : 2;
   }
   return n;
-}
-
-constexpr uintptr_t kHugePageSize = uintptr_t{2} << 20;
-// Below this a buffer holds at most one whole huge page: not worth the advice.
-constexpr size_t kHugePageAdviceMinimum = size_t{4} << 20;
-
-// Asks for huge pages on the whole huge pages inside a fresh buffer. Only
-// advice: where the system refuses, the buffer works with small pages.
-void AdviseHugePages(void* data, size_t size) {
-  if (size < kHugePageAdviceMinimum) return;
-  const auto start = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t first = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
-  const uintptr_t end = (start + size) & ~(kHugePageSize - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 // Reserves room for more, growing geometrically so that a buffer appended to

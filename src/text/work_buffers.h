@@ -14,7 +14,7 @@ class WorkBuffers {
  public:
   // A thread keeps buffers up to this capacity; larger ones go back to the
   // system when released.
-  static constexpr size_t kKeptCapacity = size_t{64} << 20;
+  static constexpr size_t kKeptCapacity = size_t{32} << 20;
 
   // The thread's pair, or a pair of its own when the thread's is in use.
   WorkBuffers();

@@ -26,8 +26,10 @@ namespace {
 using leafcast::Text;
 
 // A novel chapter as sites serve it: head, scripts, a menu, the chapter as
-// paragraphs with entities, comments and an advert block between them.
-std::string ChapterPage(size_t bytes) {
+// paragraphs with entities, comments and an advert block between them; with
+// image_every, a picture of its own after every so many paragraphs (as an
+// illustrated or comic chapter has).
+std::string ChapterPage(size_t bytes, size_t image_every = 0) {
   std::string page =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Chapter</title>"
       "<link rel=\"stylesheet\" href=\"/s.css\"><style>p{margin:0}</style>"
@@ -49,6 +51,9 @@ std::string ChapterPage(size_t bytes) {
     page += "<p>";
     page += sentences[n % 3];
     page += "</p>\n";
+    if (image_every > 0 && n % image_every == 0) {
+      page += "<p><img src=\"/pics/" + std::to_string(n) + ".jpg\" alt=\"\"></p>\n";
+    }
     if (++n % 40 == 0) {
       page +=
           "<!-- ad --><div class=\"ad\" style=\"display:none\"><script>show(1)</script>"
@@ -96,6 +101,20 @@ BENCHMARK(BM_AnalyzeContent)
     ->ArgName("MB")
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
+
+// A 1 MB chapter with a picture after every tenth paragraph: about 3,000
+// distinct image tags, each of which becomes a marker.
+void BM_AnalyzeContentImages(benchmark::State& state) {
+  static const std::string page = ChapterPage(1 << 20, 10);
+  const Text text = leafcast::Utf8ToText(page);
+  leafcast::AnalyzeContentOptions options;
+  options.write_diagnostics = false;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(leafcast::AnalyzeContent(text, u"http://h/b/1.html", -1, options));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_AnalyzeContentImages)->Unit(benchmark::kMillisecond);
 
 // The ratios, from the fastest processor time (in ms) of each benchmark.
 void PrintRatios(const std::map<std::string, double>& cpu_ms) {

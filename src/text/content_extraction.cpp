@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -239,18 +241,81 @@ void KeepPicked(std::string& flat, const std::vector<std::string_view>& lines,
   flat.resize(kept);
 }
 
-// Replaces every image tag of the result by its marker, tag by tag.
+// An image tag (one of each in any case, in the order they come) and what
+// takes its place.
+struct ImageMark {
+  Text tag;
+  Text marker;
+};
+
+// Replacing tag by tag (each tag every occurrence of it, in any case) in one
+// pass over the text, where that provably gives the same: no marker holds
+// "<" or ">", so no later tag's occurrence can begin or end inside a
+// replacement; no tag holds "[img=", so none can span a whole marker; and no
+// two occurrences overlap, so each replacement leaves the others whole.
+// Otherwise nothing.
+std::optional<Text> MarkInOnePass(TextView text, const std::vector<ImageMark>& marks) {
+  std::vector<Text> upper_tags;
+  upper_tags.reserve(marks.size());
+  std::unordered_map<TextView, size_t> first_mark;
+  size_t longest = 0;
+  for (const ImageMark& mark : marks) {
+    if (mark.marker.find_first_of(u"<>") != Text::npos) return std::nullopt;
+    upper_tags.push_back(UpperSameLength(mark.tag));
+    if (upper_tags.back().find(u"[IMG=") != Text::npos) return std::nullopt;
+    longest = std::max(longest, upper_tags.back().size());
+  }
+  for (size_t k = 0; k < marks.size(); ++k) first_mark.emplace(upper_tags[k], k);
+
+  // Every tag begins with "<img" in some case: only an "i", an "I" or a
+  // character beyond ASCII can stand where its upper case is "I".
+  struct Hit {
+    size_t begin;
+    size_t end;
+    size_t mark;
+  };
+  std::vector<Hit> hits;
+  for (size_t at = text.find(u'<'); at != Text::npos && text.size() - at >= 4;
+       at = text.find(u'<', at + 1)) {
+    const char16_t second = text[at + 1];
+    if (second != u'i' && second != u'I' && second < 0x80) continue;
+    if (UpperSameLength(text.substr(at, 4)) != u"<IMG") continue;
+    for (size_t gt = text.find(u'>', at); gt != Text::npos && gt - at < longest;
+         gt = text.find(u'>', gt + 1)) {
+      const auto found = first_mark.find(UpperSameLength(text.substr(at, gt + 1 - at)));
+      if (found == first_mark.end()) continue;
+      if (!hits.empty() && at < hits.back().end) return std::nullopt;
+      hits.push_back({at, gt + 1, found->second});
+    }
+  }
+  size_t size = text.size();
+  for (const Hit& hit : hits) size = size - (hit.end - hit.begin) + marks[hit.mark].marker.size();
+  Text out;
+  out.reserve(size);
+  size_t copied = 0;
+  for (const Hit& hit : hits) {
+    out.append(text.substr(copied, hit.begin - copied));
+    out.append(marks[hit.mark].marker);
+    copied = hit.end;
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+// Replaces every image tag of the result by its marker.
 Text MarkImages(const std::string& result, TextView abs_url) {
   Text text = Utf8ToText(result);
+  std::vector<ImageMark> marks;
   std::unordered_set<std::string> done;
   for (const markup::ImgTag& tag : markup::FindImgTags(result)) {
     const std::string_view whole(result.data() + tag.begin, tag.end - tag.begin);
     // A tag equal to an earlier one in any case is gone already.
     if (!done.insert(LowerAscii(whole)).second) continue;
     const Text url = Utf8ToText(result.substr(tag.url_begin, tag.url_end - tag.url_begin));
-    const Text marker = u"[img=" + url + u"]" + AbsPath(abs_url, url) + u"[/img]";
-    text = ReplaceText(text, Utf8ToText(whole), marker);
+    marks.push_back({Utf8ToText(whole), u"[img=" + url + u"]" + AbsPath(abs_url, url) + u"[/img]"});
   }
+  if (std::optional<Text> marked = MarkInOnePass(text, marks)) return std::move(*marked);
+  for (const ImageMark& mark : marks) text = ReplaceText(text, mark.tag, mark.marker);
   return text;
 }
 

@@ -5,12 +5,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 
 #include "support/temp_folder.h"
+#include "text/abs_path.h"
 #include "text/file_bytes.h"
 #include "text/gzip.h"
 #include "text/html_to_text.h"
+#include "text/markup_patterns.h"
+#include "text/string_utils.h"
 
 namespace leafcast {
 namespace {
@@ -74,6 +79,64 @@ TEST(AnalyzeContent, ImageMarkers) {
       << marked;
   const std::string plain = TextToUtf8(AnalyzeContent(page, u"", -1, Quiet()));
   EXPECT_NE(plain.find("<img src=\"pic/a.png\" alt=1>"), std::string::npos) << plain;
+}
+
+// Markers as written tag by tag: every distinct tag (ASCII case aside), in
+// order, replaces all its occurrences in any case.
+Text MarkTagByTag(const Text& unmarked, TextView abs_url) {
+  const std::string utf8 = TextToUtf8(unmarked);
+  Text text = unmarked;
+  std::set<std::string> done;
+  for (const markup::ImgTag& tag : markup::FindImgTags(utf8)) {
+    std::string whole = utf8.substr(tag.begin, tag.end - tag.begin);
+    std::string lower = whole;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    if (!done.insert(lower).second) continue;
+    const Text url = Utf8ToText(utf8.substr(tag.url_begin, tag.url_end - tag.url_begin));
+    text = ReplaceText(text, Utf8ToText(whole),
+                       u"[img=" + url + u"]" + AbsPath(abs_url, url) + u"[/img]");
+  }
+  return text;
+}
+
+// Pages dense in images: repeated tags in other cases (ASCII and not),
+// attributes that hold other tags or marker text, addresses with "<" and
+// ">", and tags that overlap. The markers must be what marking tag by tag
+// gives, whichever way the routine takes.
+TEST(AnalyzeContent, ImageMarkersAsTagByTag) {
+  const std::vector<std::string> pieces = {"<img src=a.png>",
+                                           "<IMG SRC=a.png>",
+                                           "<img src=\"b/c.jpg\" alt=1>",
+                                           "<img src='d.gif'>",
+                                           "<img alt=\"<img src=e>\" src=f>",
+                                           "<img src=\xC3\xA9.png>",
+                                           "<img src=\xC3\x89.png>",
+                                           "<\xC4\xB1mg src=a.png>",
+                                           "<img alt=[img=x] src=g>",
+                                           "<img src=h<i.png>",
+                                           "<img src=j.png><img src=j.png>",
+                                           " words ",
+                                           "<img src=k",
+                                           ">",
+                                           "<img data-src=l src=m>"};
+  // An address holding "<img": its marker, followed by the rest of the
+  // page, makes a new occurrence of a later tag.
+  std::vector<std::string> bodies = {
+      "<p><img src=x<img> src=z> and <img]http://h/book/x<img/[/img] src=z></p>"};
+  std::mt19937 random(23);
+  for (int round = 0; round < 300; ++round) {
+    std::string body = "<p>";
+    const int n = 1 + static_cast<int>(random() % 14);
+    for (int i = 0; i < n; ++i) body += pieces[random() % pieces.size()];
+    bodies.push_back(body + "</p>");
+  }
+  for (const std::string& body : bodies) {
+    const Text page = Utf8ToText(Chapter(body));
+    const Text unmarked = AnalyzeContent(page, u"", 100000, Quiet());
+    ASSERT_EQ(AnalyzeContent(page, u"http://h/book/1.html", 100000, Quiet()),
+              MarkTagByTag(unmarked, u"http://h/book/1.html"))
+        << body;
+  }
 }
 
 TEST(AnalyzeContent, DiagnosticsOnlyWhenAsked) {

@@ -85,8 +85,8 @@ BENCHMARK(BM_HtmlToText)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-void BM_AnalyzeContent(benchmark::State& state) {
-  const std::string& page = Page(static_cast<int>(state.range(0)));
+// AnalyzeContent on a page, with image markers as scripts ask for them.
+void RunAnalyzeContent(benchmark::State& state, const std::string& page) {
   const Text text = leafcast::Utf8ToText(page);
   leafcast::AnalyzeContentOptions options;
   options.write_diagnostics = false;
@@ -94,6 +94,10 @@ void BM_AnalyzeContent(benchmark::State& state) {
     benchmark::DoNotOptimize(leafcast::AnalyzeContent(text, u"http://h/b/1.html", -1, options));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+void BM_AnalyzeContent(benchmark::State& state) {
+  RunAnalyzeContent(state, Page(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_AnalyzeContent)
     ->Arg(1)
@@ -106,13 +110,7 @@ BENCHMARK(BM_AnalyzeContent)
 // distinct image tags, each of which becomes a marker.
 void BM_AnalyzeContentImages(benchmark::State& state) {
   static const std::string page = ChapterPage(1 << 20, 10);
-  const Text text = leafcast::Utf8ToText(page);
-  leafcast::AnalyzeContentOptions options;
-  options.write_diagnostics = false;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(leafcast::AnalyzeContent(text, u"http://h/b/1.html", -1, options));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  RunAnalyzeContent(state, page);
 }
 BENCHMARK(BM_AnalyzeContentImages)->Unit(benchmark::kMillisecond);
 

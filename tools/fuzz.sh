@@ -5,7 +5,7 @@
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS (default 600) is the whole run, shared evenly by the targets:
-# regex, codecs, paths_split, translators (default: all four). Each target
+# regex, codecs, paths_split, translators, pages (default: all five). Each target
 # keeps its corpus in build/fuzz/corpus/TARGET, so later runs go on from
 # where earlier ones stopped, and first runs the inputs of tests/fuzz/seeds/TARGET
 # when there are any; a failing input is left in build/fuzz/ and the script
@@ -16,7 +16,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-targets=${*:-regex codecs paths_split translators}
+targets=${*:-regex codecs paths_split translators pages}
 out=$root/build/fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 

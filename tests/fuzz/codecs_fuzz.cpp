@@ -1,10 +1,13 @@
-// URL and JavaScript escapes, Base64, gzip, code pages and HTML entities.
-// Where a routine has an inverse, the round trip must hold.
+// URL and JavaScript escapes, Base64, gzip, code pages, HTML entities and
+// the word-at-a-time byte scans. Where a routine has an inverse, the round
+// trip must hold; a scan must agree with its byte-by-byte form.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "fuzz_input.h"
 #include "text/base64.h"
+#include "text/byte_scan.h"
 #include "text/gzip.h"
 #include "text/html_entities.h"
 #include "text/url.h"
@@ -62,5 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string numeric_utf8;
   DecodeNumericEntities(utf8, numeric_utf8);
   Check(numeric_utf8 == TextToUtf8(DecodeNumericEntities(Utf8ToText(utf8))));
+
+  const char c = static_cast<char>(selector);
+  Check(CountByte(bytes, c) == static_cast<size_t>(std::count(bytes.begin(), bytes.end(), c)));
+  const size_t either = FindEitherByte(bytes, selector % 8, c, '\r');
+  Check(either == std::min(bytes.find(c, selector % 8), bytes.find('\r', selector % 8)));
+  size_t units = 0;
+  for (char b : bytes) {
+    const auto u = static_cast<unsigned char>(b);
+    units += ((u & 0xC0) != 0x80) + (u >= 0xF0);
+  }
+  Check(Utf16LengthOfUtf8(bytes) == units);
   return 0;
 }

@@ -67,7 +67,7 @@ void AppendValue(Text& out, const Entity& entity) { out.append(entity.value); }
 void AppendValue(std::string& out, const Entity& entity) { out.append(entity.utf8); }
 
 constexpr size_t kRows = std::size(kEntities);
-static_assert(kRows <= 32, "one bit per row");
+static_assert(kRows < 32, "one bit per row");
 
 // Rows whose value can complete a name with the text around it ("&" and
 // ";"); no other value holds "&", ";" or a letter.
@@ -79,6 +79,19 @@ constexpr uint32_t CreatingRows() {
   return rows;
 }
 constexpr uint32_t kCreatingRows = CreatingRows();
+
+// They share one name ("&amp;"), so in a pass over several of them only the
+// first can replace anything: every occurrence of the others' name is its.
+constexpr bool CreatingRowsShareOneName() {
+  std::string_view name;
+  for (size_t r = 0; r < kRows; ++r) {
+    if (!(kCreatingRows >> r & 1)) continue;
+    if (!name.empty() && kEntities[r].name != name) return false;
+    name = kEntities[r].name;
+  }
+  return true;
+}
+static_assert(CreatingRowsShareOneName());
 
 // For each ASCII byte, the rows whose name has it, in either case, after
 // the "&": one look-up rules out all other rows.
@@ -145,26 +158,14 @@ uint32_t RowsAt(std::basic_string_view<Char> s, size_t pos, uint32_t rows) {
   return found;
 }
 
-// The rows whose name occurs in s, one bit each.
-template <class Char>
-uint32_t PresentRows(std::basic_string_view<Char> s) {
-  uint32_t present = 0;
-  for (size_t amp = FindAmpersand(s, 0); amp != std::string_view::npos;
-       amp = FindAmpersand(s, amp + 1)) {
-    present |= RowsAt(s, amp, ~0u);
-  }
-  return present;
-}
-
 // One pass that replaces every name of the given rows by the value of its
-// first such row; the text is rebuilt into out, which then changes places
-// with s.
+// first such row. When something was replaced, the text is rebuilt into out,
+// which then changes places with s. Returns the rows that replaced.
 template <class String>
-void ReplaceRows(String& s, String& out, uint32_t rows) {
+uint32_t ReplaceRows(String& s, String& out, uint32_t rows) {
   using View = std::basic_string_view<typename String::value_type>;
   const View view(s);
-  out.clear();
-  out.reserve(s.size());
+  uint32_t fired = 0;
   size_t copied = 0;
   for (size_t amp = FindAmpersand(view, 0); amp != View::npos;) {
     const uint32_t here = RowsAt(view, amp, rows);
@@ -172,39 +173,37 @@ void ReplaceRows(String& s, String& out, uint32_t rows) {
       amp = FindAmpersand(view, amp + 1);
       continue;
     }
+    if (fired == 0) {
+      out.clear();
+      out.reserve(s.size());
+    }
     const int r = std::countr_zero(here);
+    fired |= 1u << r;
     out.append(view.substr(copied, amp - copied));
     AppendValue(out, kEntities[r]);
     copied = amp + kEntities[r].name.size();
     amp = FindAmpersand(view, copied);
   }
+  if (fired == 0) return 0;
   out.append(view.substr(copied));
   s.swap(out);
+  return fired;
 }
 
 // The rows in order, with what row-by-row replacement gives, in as few
 // passes as that allows. Names never overlap (each starts with "&" and holds
-// none), so rows are independent of each other except where a value can
-// complete a later row's name: the rows before such a row go in one pass,
-// that row alone, and the names are then looked for again.
+// none), so one pass can serve many rows: at each "&" the first row whose
+// name stands there. Only a creating row's value can complete a name that
+// was not there before; the rows after that row must still replace such
+// names (the rows before it have had their turn), so they go over the text
+// once more.
 template <class String>
 void ApplyTable(String& s, String& out) {
-  using View = std::basic_string_view<typename String::value_type>;
-  uint32_t present = PresentRows(View(s));
-  size_t row = 0;
-  while (row < kRows) {
-    const uint32_t pending = present & (~0u << row);
-    const uint32_t creating = pending & kCreatingRows;
-    if (creating == 0) {
-      if (pending != 0) ReplaceRows(s, out, pending);
-      return;
-    }
-    const auto first_creating = static_cast<size_t>(std::countr_zero(creating));
-    const uint32_t before = pending & ((1u << first_creating) - 1);
-    if (before != 0) ReplaceRows(s, out, before);
-    ReplaceRows(s, out, 1u << first_creating);
-    present = PresentRows(View(s));
-    row = first_creating + 1;
+  uint32_t rows = (1u << kRows) - 1;
+  while (rows != 0) {
+    const uint32_t creating = ReplaceRows(s, out, rows) & kCreatingRows;
+    if (creating == 0) return;
+    rows &= ~0u << (std::countr_zero(creating) + 1);
   }
 }
 

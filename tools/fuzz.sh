@@ -34,7 +34,7 @@ mkdir -p "$out/obj" "$out/generated"
 printf '#pragma once\n#define LEAFCAST_VERSION "0.0.0.0"\n' >"$out/generated/leafcast_version.h"
 
 flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
-  -fno-sanitize-recover=undefined -I$root/src -I$root/tests/fuzz -I$out/generated
+  -fno-sanitize-recover=undefined -I$root/src -I$root/tests -I$root/tests/fuzz -I$out/generated
   $(pkg-config --cflags icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto libzip libelf)"
 libs="$(pkg-config --libs icu-uc icu-i18n libpcre2-8 gumbo zlib libcrypto libzip libelf) -lpthread"
 

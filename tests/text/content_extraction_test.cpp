@@ -6,16 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <set>
 #include <string>
 
+#include "support/tag_by_tag_marking.h"
 #include "support/temp_folder.h"
-#include "text/abs_path.h"
 #include "text/file_bytes.h"
 #include "text/gzip.h"
 #include "text/html_to_text.h"
-#include "text/markup_patterns.h"
-#include "text/string_utils.h"
 
 namespace leafcast {
 namespace {
@@ -81,24 +78,6 @@ TEST(AnalyzeContent, ImageMarkers) {
   EXPECT_NE(plain.find("<img src=\"pic/a.png\" alt=1>"), std::string::npos) << plain;
 }
 
-// Markers as written tag by tag: every distinct tag (ASCII case aside), in
-// order, replaces all its occurrences in any case.
-Text MarkTagByTag(const Text& unmarked, TextView abs_url) {
-  const std::string utf8 = TextToUtf8(unmarked);
-  Text text = unmarked;
-  std::set<std::string> done;
-  for (const markup::ImgTag& tag : markup::FindImgTags(utf8)) {
-    std::string whole = utf8.substr(tag.begin, tag.end - tag.begin);
-    std::string lower = whole;
-    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    if (!done.insert(lower).second) continue;
-    const Text url = Utf8ToText(utf8.substr(tag.url_begin, tag.url_end - tag.url_begin));
-    text = ReplaceText(text, Utf8ToText(whole),
-                       u"[img=" + url + u"]" + AbsPath(abs_url, url) + u"[/img]");
-  }
-  return text;
-}
-
 // Pages dense in images: repeated tags in other cases (ASCII and not),
 // attributes that hold other tags or marker text, addresses with "<" and
 // ">", and tags that overlap. The markers must be what marking tag by tag
@@ -134,7 +113,7 @@ TEST(AnalyzeContent, ImageMarkersAsTagByTag) {
     const Text page = Utf8ToText(Chapter(body));
     const Text unmarked = AnalyzeContent(page, u"", 100000, Quiet());
     ASSERT_EQ(AnalyzeContent(page, u"http://h/book/1.html", 100000, Quiet()),
-              MarkTagByTag(unmarked, u"http://h/book/1.html"))
+              testing::MarkTagByTag(unmarked, u"http://h/book/1.html"))
         << body;
   }
 }

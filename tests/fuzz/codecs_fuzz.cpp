@@ -3,7 +3,6 @@
 // trip must hold; a scan must agree with its byte-by-byte form.
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "fuzz_input.h"
 #include "text/base64.h"
@@ -13,14 +12,6 @@
 #include "text/url.h"
 
 using namespace leafcast;
-
-namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
@@ -35,16 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)JsEscape(text);
   (void)JsUnescape(text);
-  Check(JsUnescape(JsEscape(text)) == text);
+  fuzz::Check(JsUnescape(JsEscape(text)) == text);
 
-  Check(Base64Decode(TextToAnsi(Base64Encode(bytes))) == bytes);
+  fuzz::Check(Base64Decode(TextToAnsi(Base64Encode(bytes))) == bytes);
   (void)Base64Decode(bytes);
 
   try {
     (void)GzipDecompress(bytes, size_t{1} << 20);
   } catch (const GzipError&) {
   }
-  Check(GzipDecompress(GzipCompress(bytes)) == bytes);
+  fuzz::Check(GzipDecompress(GzipCompress(bytes)) == bytes);
 
   for (int code_page : {kCodePageGbk, kCodePageBig5, kCodePageUtf8, kCodePageUtf16Le,
                         kCodePageUtf16Be, kCodePageAscii}) {
@@ -52,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)Encode(decoded, code_page);
     (void)Encode(text, code_page);
   }
-  Check(Utf8ToText(TextToUtf8(text)) == text);
+  fuzz::Check(Utf8ToText(TextToUtf8(text)) == text);
   (void)DecodeTextFileBytes(bytes);
 
   Text named = text;
@@ -64,17 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string utf8 = TextToUtf8(text);
   std::string numeric_utf8;
   DecodeNumericEntities(utf8, numeric_utf8);
-  Check(numeric_utf8 == TextToUtf8(DecodeNumericEntities(Utf8ToText(utf8))));
+  fuzz::Check(numeric_utf8 == TextToUtf8(DecodeNumericEntities(Utf8ToText(utf8))));
 
   const char c = static_cast<char>(selector);
-  Check(CountByte(bytes, c) == static_cast<size_t>(std::count(bytes.begin(), bytes.end(), c)));
+  fuzz::Check(CountByte(bytes, c) ==
+              static_cast<size_t>(std::count(bytes.begin(), bytes.end(), c)));
   const size_t either = FindEitherByte(bytes, selector % 8, c, '\r');
-  Check(either == std::min(bytes.find(c, selector % 8), bytes.find('\r', selector % 8)));
+  fuzz::Check(either == std::min(bytes.find(c, selector % 8), bytes.find('\r', selector % 8)));
   size_t units = 0;
   for (char b : bytes) {
     const auto u = static_cast<unsigned char>(b);
     units += ((u & 0xC0) != 0x80) + (u >= 0xF0);
   }
-  Check(Utf16LengthOfUtf8(bytes) == units);
+  fuzz::Check(Utf16LengthOfUtf8(bytes) == units);
   return 0;
 }

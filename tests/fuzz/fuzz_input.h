@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,11 @@ class FuzzInput {
  private:
   std::string_view rest_;
 };
+
+// Stops the run when a property the fuzzer checks does not hold, so that
+// libFuzzer keeps the input.
+inline void Check(bool holds) {
+  if (!holds) std::abort();
+}
 
 }  // namespace leafcast::fuzz

@@ -1,22 +1,12 @@
 // Pages through HtmlToText and AnalyzeContent. Image markers made in one pass
 // must be what marking tag by tag gives.
 
-#include <cstdlib>
-
 #include "fuzz_input.h"
 #include "support/tag_by_tag_marking.h"
 #include "text/content_extraction.h"
 #include "text/html_to_text.h"
 
 using namespace leafcast;
-
-namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
@@ -30,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int index_pre = (selector & 8) ? -1 : 100000;
   if (abs_url.empty()) return 0;
   const Text unmarked = AnalyzeContent(page, u"", index_pre, options);
-  Check(AnalyzeContent(page, abs_url, index_pre, options) ==
-        testing::MarkTagByTag(unmarked, abs_url));
+  fuzz::Check(AnalyzeContent(page, abs_url, index_pre, options) ==
+              testing::MarkTagByTag(unmarked, abs_url));
   return 0;
 }

@@ -84,11 +84,16 @@ std::unique_ptr<UConverter, ConverterCloser> OpenIcuUtf8() {
   return conv;
 }
 
+// Bytes per second of the input named by the benchmark's argument, and its name.
+void ReportInput(benchmark::State& state, const std::string& bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.SetLabel(InputName(state.range(0)));
+}
+
 void BM_Utf8ToText(benchmark::State& state) {
   const std::string& bytes = Input(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(leafcast::Utf8ToText(bytes));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.SetLabel(InputName(state.range(0)));
+  ReportInput(state, bytes);
 }
 BENCHMARK(BM_Utf8ToText)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 
@@ -101,8 +106,7 @@ void BM_AppendUtf8AsText(benchmark::State& state) {
     leafcast::AppendUtf8AsText(bytes, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.SetLabel(InputName(state.range(0)));
+  ReportInput(state, bytes);
 }
 BENCHMARK(BM_AppendUtf8AsText)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 
@@ -118,8 +122,7 @@ void BM_IcuToUChars(benchmark::State& state) {
                                            &status));
     if (U_FAILURE(status)) state.SkipWithError(u_errorName(status));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.SetLabel(InputName(state.range(0)));
+  ReportInput(state, bytes);
 }
 BENCHMARK(BM_IcuToUChars)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 
@@ -127,8 +130,7 @@ void BM_TextToUtf8(benchmark::State& state) {
   const std::string& bytes = Input(state.range(0));
   const Text text = leafcast::Utf8ToText(bytes);
   for (auto _ : state) benchmark::DoNotOptimize(leafcast::TextToUtf8(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.SetLabel(InputName(state.range(0)));
+  ReportInput(state, bytes);
 }
 BENCHMARK(BM_TextToUtf8)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 
@@ -141,8 +143,7 @@ void BM_AppendTextAsUtf8(benchmark::State& state) {
     leafcast::AppendTextAsUtf8(text, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.SetLabel(InputName(state.range(0)));
+  ReportInput(state, bytes);
 }
 BENCHMARK(BM_AppendTextAsUtf8)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 
@@ -159,8 +160,7 @@ void BM_IcuFromUChars(benchmark::State& state) {
                                              static_cast<int32_t>(text.size()), &status));
     if (U_FAILURE(status)) state.SkipWithError(u_errorName(status));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.SetLabel(InputName(state.range(0)));
+  ReportInput(state, bytes);
 }
 BENCHMARK(BM_IcuFromUChars)->Arg(0)->Arg(1)->ArgName("ascii")->Unit(benchmark::kMillisecond);
 

@@ -36,16 +36,17 @@ size_t SumOfBytes(uint64_t w) {
   return static_cast<size_t>((w * 0x0001000100010001) >> 48);
 }
 
-// The sum over the whole words of s of flags(word), which sets at most the
-// low bit of each byte: the flags add up in the lanes of a word, summed once
-// every 255 words before a lane can overflow. covered receives where the
-// words end; the bytes after it are the caller's.
-template <class Flags>
+// The sum over the whole words of s of flags(word), which adds at most
+// kMaxPerByte to each byte: the flags add up in the lanes of a word, summed
+// before a lane can overflow. covered receives where the words end; the
+// bytes after it are the caller's.
+template <uint64_t kMaxPerByte, class Flags>
 size_t SumOfFlags(std::string_view s, size_t& covered, Flags flags) {
+  constexpr size_t kWordsPerBlock = 255 / kMaxPerByte;
   size_t sum = 0;
   size_t i = 0;
   while (s.size() - i >= 8) {
-    const size_t block_end = i + std::min((s.size() - i) & ~size_t{7}, size_t{8 * 255});
+    const size_t block_end = i + std::min((s.size() - i) & ~size_t{7}, 8 * kWordsPerBlock);
     uint64_t lanes = 0;
     for (; i < block_end; i += 8) lanes += flags(Word(s.data() + i));
     sum += SumOfBytes(lanes);
@@ -59,7 +60,7 @@ size_t SumOfFlags(std::string_view s, size_t& covered, Flags flags) {
 size_t CountByte(std::string_view s, char c) {
   const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
   size_t covered = 0;
-  size_t n = SumOfFlags(s, covered, [&](uint64_t w) { return ZeroBytes(w ^ pattern) >> 7; });
+  size_t n = SumOfFlags<1>(s, covered, [&](uint64_t w) { return ZeroBytes(w ^ pattern) >> 7; });
   for (size_t i = covered; i < s.size(); ++i) n += s[i] == c;
   return n;
 }
@@ -81,16 +82,16 @@ size_t FindEitherByte(std::string_view s, size_t from, char a, char b) {
 
 size_t Utf16LengthOfUtf8(std::string_view bytes) {
   constexpr uint64_t kHighBits = 0x8080808080808080;
+  // One for each byte that is no continuation byte (10xxxxxx), one more for
+  // each four-byte lead (11110xxx and above).
   size_t covered = 0;
-  const size_t continuations =
-      SumOfFlags(bytes, covered, [](uint64_t w) { return (w & ~(w << 1) & kHighBits) >> 7; });
-  const size_t four_byte_leads = SumOfFlags(bytes, covered, [](uint64_t w) {
-    return (w & (w << 1) & (w << 2) & (w << 3) & kHighBits) >> 7;
+  size_t n = SumOfFlags<2>(bytes, covered, [](uint64_t w) {
+    return (((~w | (w << 1)) & kHighBits) >> 7) +
+           ((w & (w << 1) & (w << 2) & (w << 3) & kHighBits) >> 7);
   });
-  size_t n = bytes.size() - continuations + four_byte_leads;
   for (size_t i = covered; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
-    n = n - ((c & 0xC0) == 0x80) + (c >= 0xF0);
+    n += ((c & 0xC0) != 0x80) + (c >= 0xF0);
   }
   return n;
 }

@@ -113,27 +113,56 @@ struct Hit {
   bool found() const { return end != npos; }
 };
 
+// Builds out as s with ranges replaced, left to right; what lies between
+// the ranges is copied as it is. Every routine makes its result this way.
+class Splice {
+ public:
+  Splice(std::string_view s, std::string& out) : s_(s), out_(out) {
+    out.clear();
+    // Room for the line breaks some routines add: growing a large buffer
+    // would copy it into fresh memory.
+    out.reserve(s.size() + s.size() / 16 + 16);
+  }
+
+  // Puts up to three pieces in place of [begin, end), which starts at or
+  // after the end of the range replaced before.
+  void Replace(size_t begin, size_t end, std::string_view a = {}, std::string_view b = {},
+               std::string_view c = {}) {
+    out_.append(s_.data() + copied_, begin - copied_);
+    // Most replacements are empty: skipping empty pieces saves calls.
+    for (std::string_view piece : {a, b, c}) {
+      if (!piece.empty()) out_.append(piece);
+    }
+    copied_ = end;
+  }
+
+  // Where the text not replaced or copied yet begins.
+  size_t copied() const { return copied_; }
+
+  // Copies what is left after the last range.
+  void Finish() { out_.append(s_.data() + copied_, s_.size() - copied_); }
+
+ private:
+  std::string_view s_;
+  std::string& out_;
+  size_t copied_ = 0;
+};
+
 // Replace-all over matches that begin or end at a "<": try(lt, floor) gives the
 // leftmost match that uses the "<" at lt and begins at floor or later.
 template <class Try>
 void ReplaceAtTags(std::string_view s, std::string& out, Try try_at) {
-  out.clear();
-  // Room for the line breaks some routines add: growing a large buffer
-  // would copy it into fresh memory.
-  out.reserve(s.size() + s.size() / 16 + 16);
-  size_t copied = 0;
+  Splice splice(s, out);
   for (size_t lt = s.find('<'); lt != npos;) {
-    Hit hit = try_at(lt, copied);
+    Hit hit = try_at(lt, splice.copied());
     if (!hit.found()) {
       lt = s.find('<', lt + 1);
       continue;
     }
-    out.append(s, copied, hit.begin - copied);
-    out.append(hit.a).append(hit.b).append(hit.c);
-    copied = hit.end;
-    lt = s.find('<', copied);
+    splice.Replace(hit.begin, hit.end, hit.a, hit.b, hit.c);
+    lt = s.find('<', hit.end);
   }
-  out.append(s, copied, npos);
+  splice.Finish();
 }
 
 // Finds "</name>" in any letter case from a position on, for the names of one
@@ -346,8 +375,6 @@ constexpr std::string_view kInlineTags[] = {"font", "strong", "u",    "i",    "b
 // (0 keeps the byte at i); drop is asked only where s holds one of triggers.
 template <class Drop>
 void Without(std::string_view s, std::string& out, std::string_view triggers, Drop drop) {
-  out.clear();
-  out.reserve(s.size());
   bool trigger[256] = {};
   for (char c : triggers) trigger[static_cast<unsigned char>(c)] = true;
   auto next_trigger = [&](size_t from) {
@@ -356,20 +383,13 @@ void Without(std::string_view s, std::string& out, std::string_view triggers, Dr
     while (from < s.size() && !trigger[static_cast<unsigned char>(s[from])]) ++from;
     return from < s.size() ? from : npos;
   };
-  size_t i = 0;
-  while (i < s.size()) {
-    const size_t at = next_trigger(i);
-    if (at == npos) break;
-    out.append(s, i, at - i);
+  Splice splice(s, out);
+  for (size_t at = next_trigger(0); at != npos;) {
     const size_t n = drop(at);
-    if (n == 0) {
-      out.push_back(s[at]);
-      i = at + 1;
-    } else {
-      i = at + n;
-    }
+    if (n > 0) splice.Replace(at, at + n);
+    at = next_trigger(at + std::max<size_t>(n, 1));
   }
-  out.append(s, i, npos);
+  splice.Finish();
 }
 
 // The length of "<" name ">" or "</" name ">" at pos for a name of the list
@@ -627,9 +647,7 @@ void RemoveHiddenElements(std::string_view s, std::string& out) {
 }
 
 void CollapseBlankRuns(std::string_view s, std::string& out) {
-  out.clear();
-  out.reserve(s.size());
-  size_t copied = 0;
+  Splice splice(s, out);
   for (size_t i = 0; i < s.size();) {
     if (!IsBlank(s[i])) {
       ++i;
@@ -637,14 +655,10 @@ void CollapseBlankRuns(std::string_view s, std::string& out) {
     }
     size_t run = i + 1;
     while (run < s.size() && IsBlank(s[run])) ++run;
-    if (run - i >= 2) {
-      out.append(s, copied, i - copied);
-      out.push_back(' ');
-      copied = run;
-    }
+    if (run - i >= 2) splice.Replace(i, run, " ");
     i = run;
   }
-  out.append(s, copied, npos);
+  splice.Finish();
 }
 
 void RemoveLineBreakCharacters(std::string_view s, std::string& out) {
@@ -652,17 +666,14 @@ void RemoveLineBreakCharacters(std::string_view s, std::string& out) {
 }
 
 void JoinTagsAcrossBlanks(std::string_view s, std::string& out) {
-  out.clear();
-  out.reserve(s.size());
-  size_t copied = 0;
+  Splice splice(s, out);
   for (size_t gt = s.find('>'); gt != npos; gt = s.find('>', gt + 1)) {
     size_t end = gt + 1;
     while (end < s.size() && IsBlank(s[end])) ++end;
     if (end == gt + 1 || end >= s.size() || s[end] != '<') continue;
-    out.append(s, copied, gt + 1 - copied);
-    copied = end;
+    splice.Replace(gt + 1, end);
   }
-  out.append(s, copied, npos);
+  splice.Finish();
 }
 
 void RemoveBlockClosers(std::string_view s, std::string& out) {
@@ -674,40 +685,29 @@ void RemoveInlineTags(std::string_view s, std::string& out) {
 }
 
 void OneCrPerLineBreakRun(std::string_view s, std::string& out) {
-  out.clear();
-  out.reserve(s.size());
-  size_t copied = 0;
+  Splice splice(s, out);
   for (size_t i = FindEitherByte(s, 0, '\r', '\n'); i != npos;
        i = FindEitherByte(s, i, '\r', '\n')) {
     size_t run = i + 1;
     while (run < s.size() && (s[run] == '\r' || s[run] == '\n')) ++run;
-    if (run - i > 1 || s[i] != '\r') {
-      out.append(s, copied, i - copied);
-      out.push_back('\r');
-      copied = run;
-    }
+    if (run - i > 1 || s[i] != '\r') splice.Replace(i, run, "\r");
     i = run;
   }
-  out.append(s, copied, npos);
+  splice.Finish();
 }
 
 void DropBlanksAfterLineBreaks(std::string_view s, std::string& out) {
-  out.clear();
-  out.reserve(s.size());
-  size_t copied = 0;
+  Splice splice(s, out);
   for (size_t cr = s.find('\r'); cr != npos; cr = s.find('\r', cr + 1)) {
     if (!LineBreakAt(s, cr) || cr + 2 >= s.size() || WideBlankLength(s, cr + 2) == 0) continue;
-    out.append(s, copied, cr + 2 - copied);
-    copied = WideBlankRunEnd(s, cr + 2);
-    cr = copied - 1;
+    splice.Replace(cr + 2, WideBlankRunEnd(s, cr + 2));
+    cr = splice.copied() - 1;
   }
-  out.append(s, copied, npos);
+  splice.Finish();
 }
 
 void JoinBlankLines(std::string_view s, std::string& out) {
-  out.clear();
-  out.reserve(s.size());
-  size_t copied = 0;
+  Splice splice(s, out);
   for (size_t cr = s.find('\r'); cr != npos; cr = s.find('\r', cr + 1)) {
     if (!LineBreakAt(s, cr)) continue;
     // The blanks after the break are taken up to the last CR LF among them.
@@ -718,18 +718,15 @@ void JoinBlankLines(std::string_view s, std::string& out) {
       j += WideBlankLength(s, j);
     }
     if (last_break == npos) continue;
-    out.append(s, copied, cr + 2 - copied);
-    copied = last_break + 2;
-    cr = copied - 1;
+    splice.Replace(cr + 2, last_break + 2);
+    cr = splice.copied() - 1;
   }
-  out.append(s, copied, npos);
+  splice.Finish();
 }
 
 void TrimBlanksBeforeLineBreaks(std::string_view s, std::string& out) {
   auto blank_length = [&](size_t i) { return WideBlankLength(s, i); };
-  out.clear();
-  out.reserve(s.size());
-  size_t copied = 0;
+  Splice splice(s, out);
   size_t i = 0;
   while (i < s.size()) {
     if (!kWideBlankStarts[static_cast<unsigned char>(s[i])] || blank_length(i) == 0) {
@@ -748,14 +745,10 @@ void TrimBlanksBeforeLineBreaks(std::string_view s, std::string& out) {
       }
       run_end += len;
     }
-    if (last_break != npos) {
-      out.append(s, copied, i - copied);
-      out.append("\r\n");
-      copied = last_break + 2;
-    }
+    if (last_break != npos) splice.Replace(i, last_break + 2, "\r\n");
     i = run_end;
   }
-  out.append(s, copied, npos);
+  splice.Finish();
 }
 
 std::vector<ImgTag> FindImgTags(std::string_view s) {

@@ -9,17 +9,15 @@
 #include <algorithm>
 #include <random>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
-#include "text/abs_path.h"
+#include "support/tag_by_tag_marking.h"
 #include "text/content_extraction.h"
 #include "text/html_entities.h"
 #include "text/html_to_text.h"
 #include "text/markup_patterns.h"
 #include "text/reg_exp.h"
 #include "text/regex_routines.h"
-#include "text/string_utils.h"
 
 namespace leafcast {
 namespace {
@@ -289,16 +287,7 @@ Text ReferenceAnalyzeContent(TextView content, TextView abs_url, int index_pre) 
   if (abs_url.empty() || Lower(result).find("<img") == std::string::npos) {
     return Utf8ToText(result);
   }
-  Text marked = Utf8ToText(result);
-  std::unordered_set<std::string> done;
-  for (const markup::ImgTag& tag : markup::FindImgTags(result)) {
-    const std::string whole = result.substr(tag.begin, tag.end - tag.begin);
-    if (!done.insert(Lower(whole)).second) continue;
-    const Text url = Utf8ToText(result.substr(tag.url_begin, tag.url_end - tag.url_begin));
-    marked = ReplaceText(marked, Utf8ToText(whole),
-                         u"[img=" + url + u"]" + AbsPath(abs_url, url) + u"[/img]");
-  }
-  return marked;
+  return testing::MarkTagByTag(Utf8ToText(result), abs_url);
 }
 
 AnalyzeContentOptions Quiet() {
